@@ -1,0 +1,44 @@
+# Thin wrapper over CMake. `make run` starts the game, `make test` runs every test.
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+CMAKE_FLAGS ?=
+ARGS    ?=
+
+.PHONY: all deps configure test run data bench fuzz asan clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The data tree is written by the generator once it is built.
+data: all
+	@if [ -x $(BUILD)/contentgen ]; then $(BUILD)/contentgen $(BUILD)/data; \
+	else mkdir -p $(BUILD)/data/bin; fi
+
+run: data
+	cd $(BUILD)/data/bin && ../../volo $(ARGS)
+
+bench: all
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+
+# libFuzzer binaries, built with clang in their own tree.
+fuzz: deps
+	@test -f build-fuzz/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVOLO_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan -DVOLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) build-fuzz build-asan

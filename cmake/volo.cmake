@@ -1,0 +1,84 @@
+# Build helpers: every folder's sources are collected by glob so that adding a
+# module never needs an edit here.
+
+# volo_library(NAME DIR...): a static library of every .cpp under the folders.
+function(volo_library name)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    set(stub ${CMAKE_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "")
+    set(sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# volo_tests(DIR): tests/a/b/name_test.cpp becomes the CTest test a_b_name.
+# A test's fixtures may sit beside it in a folder named data/.
+function(volo_tests dir)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
+  file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/support/*.cpp)
+  if(helpers)
+    add_library(volo_test_support STATIC ${helpers})
+    target_link_libraries(volo_test_support PUBLIC gvgame GTest::gtest)
+  endif()
+  foreach(src IN LISTS tests)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${dir} ${src})
+    string(REGEX REPLACE "_test\\.cpp$" "" rel ${rel})
+    string(REPLACE "/" "_" test_name ${rel})
+    add_executable(test_${test_name} ${src})
+    target_link_libraries(test_${test_name} PRIVATE gvgame GTest::gtest GTest::gtest_main GTest::gmock)
+    if(helpers)
+      target_link_libraries(test_${test_name} PRIVATE volo_test_support)
+    endif()
+    target_compile_definitions(test_${test_name} PRIVATE
+      VOLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VOLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${test_name} COMMAND test_${test_name}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${test_name} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;GV_ENV_HEADLESS=1;SDL_AUDIODRIVER=dummy"
+      TIMEOUT 600)
+  endforeach()
+endfunction()
+
+# volo_fuzz_targets(DIR): fuzz/name_fuzz.cpp defines LLVMFuzzerTestOneInput.
+# In the normal build each target is linked with a replay driver and its seed
+# corpus fuzz/corpus/name/ is replayed as the test fuzz_name. With VOLO_FUZZ
+# (clang) real libFuzzer binaries fuzz_name are built instead.
+function(volo_fuzz_targets dir)
+  file(GLOB targets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_fuzz.cpp)
+  foreach(src IN LISTS targets)
+    get_filename_component(base ${src} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" base ${base})
+    if(VOLO_FUZZ)
+      add_executable(fuzz_${base} ${src})
+      target_compile_options(fuzz_${base} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_options(fuzz_${base} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_libraries(fuzz_${base} PRIVATE gvgame)
+    else()
+      add_executable(fuzz_${base} ${src} ${CMAKE_SOURCE_DIR}/${dir}/support/replay_main.cpp)
+      target_link_libraries(fuzz_${base} PRIVATE gvgame)
+      add_test(NAME fuzz_${base} COMMAND fuzz_${base} ${CMAKE_SOURCE_DIR}/${dir}/corpus/${base})
+      set_tests_properties(fuzz_${base} PROPERTIES
+        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;GV_ENV_HEADLESS=1;SDL_AUDIODRIVER=dummy"
+        TIMEOUT 600)
+    endif()
+  endforeach()
+endfunction()
+
+# volo_benchmarks(DIR): bench/name_bench.cpp becomes the program bench_name
+# (Google Benchmark); benchmarks are run by hand, never by make test.
+function(volo_benchmarks dir)
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_bench.cpp)
+  foreach(src IN LISTS benches)
+    get_filename_component(base ${src} NAME_WE)
+    string(REGEX REPLACE "_bench$" "" base ${base})
+    add_executable(bench_${base} ${src})
+    target_link_libraries(bench_${base} PRIVATE gvgame benchmark::benchmark)
+  endforeach()
+endfunction()

@@ -1,0 +1,108 @@
+#include "engine/core/automation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/env.h"
+#include "engine/core/input_script.h"
+#include "engine/core/keyboard.h"
+#include "engine/core/sys.h"
+#include "engine/render/hw.h"
+#include "formats/png.h"
+#include "platform/joystick.h"
+#include "platform/window.h"
+
+namespace {
+
+struct AutomationState {
+    int frame_limit = 0;
+    std::string screenshot;
+    bool per_frame = false;  // the path holds %d
+    int every = 1;
+    std::vector<GVI_ScriptEvent> script;
+    size_t next_event = 0;
+    std::vector<unsigned char> pixels;
+};
+AutomationState g_auto;
+
+void load_script(const char *path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fprintf(stderr, "GV_ENV_INPUT_SCRIPT: cannot open %s\n", path);
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    g_auto.script = GVI_input_script_parse(text.str(), path);
+}
+
+void deliver(const GVI_ScriptEvent &e)
+{
+    switch (e.kind) {
+    case GVI_ScriptEvent::KEY: GVI_key_deliver_code(e.a, e.b); break;
+    case GVI_ScriptEvent::VK: GVI_key_deliver_key(e.a, e.c, e.b); break;
+    case GVI_ScriptEvent::CHAR: GVI_key_deliver_char(e.a, 1); break;
+    case GVI_ScriptEvent::POINTER: GVI_sys_set_pointer(e.x, e.y); break;
+    case GVI_ScriptEvent::JOY_AXIS: GVP_joy_virtual_set_axis(e.a, e.b); break;
+    case GVI_ScriptEvent::JOY_BUTTON: GVP_joy_virtual_set_button(e.a, e.b); break;
+    }
+}
+
+void write_screenshot(const std::string &path)
+{
+    const GVL_HwInfo &hw = GVL_hw_inq_info();
+    g_auto.pixels.resize((size_t)hw.width * hw.height * 4);
+    GVL_hw_read_back(g_auto.pixels.data(), hw.width, hw.height);
+    png_write_rgba(path, hw.width, hw.height, g_auto.pixels.data());
+}
+
+} // namespace
+
+double GVI_auto_clock_step()
+{
+    double step = GV_env_read_double("GV_ENV_CLOCK_STEP", 0.0);
+    return step > 0.0 ? step : 0.0;
+}
+
+void GVI_auto_init()
+{
+    g_auto = AutomationState();
+    g_auto.frame_limit = GV_env_read("GV_ENV_FRAME_LIMIT", 0);
+    if (const char *shot = getenv("GV_ENV_SCREENSHOT"); shot && *shot) {
+        g_auto.screenshot = shot;
+        g_auto.per_frame = g_auto.screenshot.find("%d") != std::string::npos;
+        g_auto.every = GV_env_read("GV_ENV_SCREENSHOT_EVERY", 1);
+        if (g_auto.every < 1) g_auto.every = 1;
+    }
+    if (const char *script = getenv("GV_ENV_INPUT_SCRIPT"); script && *script) load_script(script);
+}
+
+void GVI_auto_deliver_input(int frame)
+{
+    while (g_auto.next_event < g_auto.script.size() && g_auto.script[g_auto.next_event].frame <= frame)
+        deliver(g_auto.script[g_auto.next_event++]);
+}
+
+void GVI_auto_before_swap(int frame, bool last)
+{
+    if (g_auto.screenshot.empty()) return;
+    if (g_auto.frame_limit > 0 && frame >= g_auto.frame_limit) last = true;
+    if (g_auto.per_frame) {
+        if (frame % g_auto.every != 0) return;
+        std::string path = g_auto.screenshot;
+        path.replace(path.find("%d"), 2, std::to_string(frame));
+        write_screenshot(path);
+    } else if (last) {
+        write_screenshot(g_auto.screenshot);
+    }
+}
+
+void GVI_auto_end_frame(int frame)
+{
+    if (g_auto.frame_limit > 0 && frame >= g_auto.frame_limit) GV_sys_set_run_state(2);
+}

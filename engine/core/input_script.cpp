@@ -1,0 +1,73 @@
+#include "engine/core/input_script.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+bool parse_line(const std::string &line, GVI_ScriptEvent *ev)
+{
+    std::istringstream in(line);
+    std::string kind;
+    if (!(in >> ev->frame >> kind) || ev->frame < 1) return false;
+    ev->a = ev->b = ev->c = 0;
+    ev->x = ev->y = 0.0f;
+    if (kind == "key") {
+        ev->kind = GVI_ScriptEvent::KEY;
+        if (!(in >> ev->a >> ev->b)) return false;
+    } else if (kind == "vk") {
+        ev->kind = GVI_ScriptEvent::VK;
+        if (!(in >> ev->a >> ev->b)) return false;
+        std::string ext;
+        if (in >> ext) {
+            if (ext != "ext") return false;
+            ev->c = 1;
+        }
+    } else if (kind == "char") {
+        ev->kind = GVI_ScriptEvent::CHAR;
+        std::string c;
+        if (!(in >> c)) return false;
+        if (c.size() == 1) {
+            ev->a = (unsigned char)c[0];
+        } else {
+            size_t used = 0;
+            try { ev->a = std::stoi(c, &used); } catch (...) { return false; }
+            if (used != c.size() || ev->a < 0 || ev->a > 255) return false;
+        }
+    } else if (kind == "pointer") {
+        ev->kind = GVI_ScriptEvent::POINTER;
+        if (!(in >> ev->x >> ev->y)) return false;
+    } else if (kind == "joyaxis") {
+        ev->kind = GVI_ScriptEvent::JOY_AXIS;
+        if (!(in >> ev->a >> ev->b)) return false;
+    } else if (kind == "joybutton") {
+        ev->kind = GVI_ScriptEvent::JOY_BUTTON;
+        if (!(in >> ev->a >> ev->b)) return false;
+    } else {
+        return false;
+    }
+    std::string extra;
+    return !(in >> extra);
+}
+
+} // namespace
+
+std::vector<GVI_ScriptEvent> GVI_input_script_parse(const std::string &text, const char *name)
+{
+    std::vector<GVI_ScriptEvent> events;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        number++;
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        GVI_ScriptEvent ev;
+        if (parse_line(line, &ev)) events.push_back(ev);
+        else fprintf(stderr, "%s:%d: cannot read input line: %s\n", name, number, line.c_str());
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const GVI_ScriptEvent &l, const GVI_ScriptEvent &r) { return l.frame < r.frame; });
+    return events;
+}

@@ -1,0 +1,51 @@
+// The graphics "hardware" below the render layer: the GL context and window,
+// what the implementation reports, buffer swaps, gamma and the hardware
+// environment variables.
+#pragma once
+
+struct GVL_HwInfo {
+    char vendor[128];
+    char renderer[128];
+    char version[128];
+    int max_texture_size;
+    int max_lights;
+    int texture_units;      // after GV_ENV_GLIDE_TMU_COUNT
+    int texture_objects;    // 1 when texture objects can be created
+    int board_count;
+    int width, height;      // window size in pixels
+};
+
+// Creates the window and GL context at the default resolution (once). With no
+// display and GV_ENV_HEADLESS unset it prints why and exits with status 1.
+// Returns 0, or -1 when no context can be made.
+int GVL_hw_open_context();
+bool GVL_hw_context_open();
+const GVL_HwInfo &GVL_hw_inq_info();
+bool GVL_hw_has_extension(const char *name);
+
+// Parses "W,H", "W:H", "WxH" or "WXH" (decimal, 0x hex or 0 octal each).
+// Returns 0, or -1 when the text is not such a size.
+int GVL_hw_parse_resolution(const char *text, int *width, int *height);
+// The size a board opens at when no format asks for one: GV_ENV_FBF_RESOLUTION,
+// else GV_ENV_RESOLUTION_DEFAULT, else 640 x 480.
+void GVL_hw_default_resolution(int *width, int *height);
+
+// Opens board `board` at the given size (resizing and showing the window).
+// Returns 0, or -1 when there is no such board.
+int GVL_hw_open_board(int board, int width, int height);
+
+// Buffer swap: waits while more than `max_pending` swaps are pending, then
+// swaps (a flush when single-buffered). Writes the screenshot when asked.
+void GVL_hw_swap();
+int GVL_hw_inq_pending_swaps();
+// Copies the back buffer as RGBA rows from top to bottom (w*h*4 bytes).
+void GVL_hw_read_back(unsigned char *rgba, int width, int height);
+
+// Gamma of the picture (1.0 = unchanged), applied when the buffers swap.
+void GVL_hw_set_gamma(float gamma);
+float GVL_hw_inq_gamma();
+
+// Prints the implementation's configuration (GV_ENV_DUMP_CONFIG).
+void GVL_sgl_dump_3dfx();
+
+void GVL_hw_shutdown();
