@@ -184,6 +184,7 @@ int GV_sys_init()
 {
     // 1: render layer set-up (vertex pooling is read when the context opens).
     // 2: frame timing.
+    g_sys.frame_number = 0;
     GVI_timing_init(GVI_auto_clock_step());
     // 3: the start-up command files would run here (command language).
     // 4: environment.

@@ -59,11 +59,16 @@ void drop_old()
 
 } // namespace
 
-void GVI_timing_init(double clock_step)
+void GVI_timing_reset()
 {
     bool tick = g_timing.tick_counter;
     g_timing = TimingState();
     g_timing.tick_counter = tick;
+}
+
+void GVI_timing_init(double clock_step)
+{
+    GVI_timing_reset();
     g_timing.clock_step = clock_step;
     g_timing.origin = now_micros();
     GVI_timing_push_sample(g_timing.origin, 0);

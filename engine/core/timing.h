@@ -21,5 +21,7 @@ float GVI_timing_frame_time(int frame);
 double GVI_timing_clock();
 int GVI_timing_sample_count();
 
+// Empties the ring without taking a sample (tests feed samples by hand).
+void GVI_timing_reset();
 // A sample made by hand, for tests of the averaging rules.
 void GVI_timing_push_sample(int64_t micros, int frame);

@@ -1,0 +1,71 @@
+// The real program, run off-screen from the command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "formats/png.h"
+
+namespace {
+
+// Runs a shell command, returns its exit status and fills `output` with
+// everything it printed.
+int run(const std::string &command, std::string *output)
+{
+    FILE *p = popen((command + " 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    output->clear();
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output->append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string kVolo = std::string(VOLO_BINARY_DIR) + "/volo";
+
+} // namespace
+
+TEST(Program, OffScreenRunWritesScreenshot)
+{
+    std::string shot = testing::TempDir() + "volo_shot.png";
+    std::string out;
+    int status = run("GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=30 GV_ENV_SCREENSHOT=" + shot + " " + kVolo, &out);
+    EXPECT_EQ(status, 0) << out;
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    ASSERT_EQ(png_read_rgba(shot, &w, &h, &rgba), 0);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    std::remove(shot.c_str());
+}
+
+TEST(Program, PerFrameScreenshotsAndResolution)
+{
+    std::string dir = testing::TempDir();
+    std::string out;
+    int status = run("GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=6 GV_ENV_SCREENSHOT_EVERY=3 GV_ENV_FBF_RESOLUTION=320x200 "
+                     "GV_ENV_SCREENSHOT=" + dir + "frame_%d.png " + kVolo, &out);
+    EXPECT_EQ(status, 0) << out;
+    for (int frame : {3, 6}) {
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgba;
+        std::string path = dir + "frame_" + std::to_string(frame) + ".png";
+        ASSERT_EQ(png_read_rgba(path, &w, &h, &rgba), 0) << path;
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 200);
+        std::remove(path.c_str());
+    }
+    EXPECT_NE(std::system(("test -e " + dir + "frame_4.png").c_str()), 0);
+}
+
+TEST(Program, NoDisplayNamesTheHeadlessSwitch)
+{
+    std::string out;
+    int status = run("env -u DISPLAY -u WAYLAND_DISPLAY -u GV_ENV_HEADLESS " + kVolo, &out);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("GV_ENV_HEADLESS"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
