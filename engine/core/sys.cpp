@@ -11,6 +11,7 @@
 #include "engine/core/env.h"
 #include "engine/core/message.h"
 #include "engine/core/timing.h"
+#include "engine/media/font.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 #include "platform/clock.h"
@@ -196,14 +197,16 @@ int GV_sys_init()
     const GVL_HwInfo &hw = GVL_hw_inq_info();
     G_msg(stderr, G_MSG_SEV_INFO, 0, "Environment - %s, %s, %s\n", hw.vendor, hw.renderer, hw.version);
     g_sys.window_open = GVP_win_is_open() && !GVP_win_is_headless();
-    // 5-9: frame-buffer formats, channels, fonts, mesh switches, materials,
-    // lights, scenes and cameras are set up by their modules.
+    // 5-6: frame-buffer formats and channels.
     g_sys.region_update = GV_env_begins_with("GV_ENV_REGION_UPDATE", '1');
     const char *cursor = getenv("GV_ENV_CURSOR_STATE");
     g_sys.cursor_shown = cursor && cursor[0] != '0';
     GVP_win_show_cursor(g_sys.cursor_shown);
     g_sys.swap_after_draw = true;
     memset(g_sys.pointer, 0, sizeof g_sys.pointer);
+    // 7: fonts.
+    GVI_fnt_init();
+    // 8-9: mesh switches, materials, lights, scenes, cameras, object templates.
     // 10: keyboard.
     init_keyboard();
     // 11: surfaces, textures and fog lists; the fog switch.
@@ -247,6 +250,7 @@ int GV_sys_shutdown()
     g_sys.run_state = 2;
     if (g_sys.shutdown) g_sys.shutdown();
     GVL_hw_shutdown();
+    GVI_fnt_shutdown();
     GVP_console_restore();
     if (g_sys.keyboard_device >= 0) {
         close(g_sys.keyboard_device);

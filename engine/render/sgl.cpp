@@ -45,6 +45,7 @@ struct SglState {
     bool scissor_on = false;
     // Textures defined through the layer.
     GLuint bound_texture = 0;
+    GLuint list_base = 0;
     std::unordered_map<GLuint, TextureInfo> textures;
     GVL_SglCounters counters = {0, 0};
 };
@@ -526,7 +527,14 @@ void glNewList(GLuint list, GLenum mode) { GVL_TRACE("glNewList(%u, %u)", list, 
 void glEndList() { GVL_TRACE("glEndList()"); flush(); ::glEndList(); }
 void glCallList(GLuint list) { GVL_TRACE("glCallList(%u)", list); flush(); ::glCallList(list); }
 void glCallLists(GLsizei n, GLenum type, const void *lists) { GVL_TRACE("glCallLists(%d, %u)", n, type); flush(); ::glCallLists(n, type, lists); }
-void glListBase(GLuint base) { GVL_TRACE("glListBase(%u)", base); flush(); ::glListBase(base); }
+void glListBase(GLuint base)
+{
+    GVL_TRACE("glListBase(%u)", base);
+    flush();
+    g_sgl.list_base = base;
+    ::glListBase(base);
+}
+GLuint GVL_inq_list_base() { return g_sgl.list_base; }
 
 void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
               GLfloat ymove, const GLubyte *bitmap)

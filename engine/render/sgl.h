@@ -111,6 +111,8 @@ void glEndList();
 void glCallList(GLuint list);
 void glCallLists(GLsizei n, GLenum type, const void *lists);
 void glListBase(GLuint base);
+// The list base last set (what glCallLists adds to each name).
+GLuint GVL_inq_list_base();
 
 // Bitmaps at the raster position in the current colour.
 void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
