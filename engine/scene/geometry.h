@@ -1,0 +1,79 @@
+// Geometry of an object definition: batches of triangles, lines or points
+// sharing one drawing state, built once by the model readers (or by code),
+// compiled into render-layer display lists on first use and drawn from
+// them every frame. The triangles also feed the hit tests.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/bvh.h"
+
+struct GV_Txr;
+
+struct GV_GeoVertex {
+    float pos[3];
+    float normal[3];
+    float color[4];
+    float uv[2];
+};
+
+enum GV_GeoPrimitive { GV_GEO_TRIANGLES = 0, GV_GEO_LINES = 1, GV_GEO_POINTS = 2 };
+
+// Drawing state shared by the primitives of one batch.
+struct GV_GeoState {
+    GV_Txr *texture;     // null: untextured
+    int primitive;       // GV_GeoPrimitive
+    int lit;             // 1: lit by the scene's lights (vertex colours as material)
+    int two_sided;       // 1: back faces drawn
+    int blend;           // 1: alpha blended (transparent faces, alpha textures)
+    float point_size;    // for points (light points)
+};
+
+struct GV_Geometry {
+    struct Batch {
+        GV_GeoState state;
+        int first;       // first vertex
+        int count;       // vertices
+        unsigned list;   // display list, 0 until compiled
+    };
+    std::vector<GV_GeoVertex> vertices;
+    std::vector<Batch> batches;
+    int triangle_count = 0;
+    float box[6] = {0, 0, 0, 0, 0, 0};  // min x, max x, min y, max y, min z, max z
+    int box_status = 1;                 // 1 = nothing to bound, 0 = valid
+    bool compiled = false;
+    // Hit-test data, built on the first query.
+    std::vector<uint32_t> triangle_vertex;  // 3 vertex indices per triangle
+    GV_Bvh bvh;
+    bool bvh_built = false;
+};
+
+// Building: state first, then primitives in that state. Consecutive
+// primitives with equal state share a batch.
+GV_Geometry *GV_geo_create();
+void GV_geo_free(GV_Geometry *geo);
+void GV_geo_set_state(GV_Geometry *geo, const GV_GeoState *state);
+void GV_geo_add_triangle(GV_Geometry *geo, const GV_GeoVertex v[3]);
+// A convex polygon as a fan of triangles.
+void GV_geo_add_polygon(GV_Geometry *geo, const GV_GeoVertex *v, int n);
+void GV_geo_add_line(GV_Geometry *geo, const GV_GeoVertex v[2]);
+void GV_geo_add_point(GV_Geometry *geo, const GV_GeoVertex *v);
+// A default state: untextured, lit, one-sided triangles.
+GV_GeoState GV_geo_default_state();
+
+// Compiles the batches into display lists (needs the GL context); drawing
+// compiles on first use.
+void GV_geo_compile(GV_Geometry *geo);
+// Draws every batch; returns the number of triangles drawn.
+int GV_geo_draw(GV_Geometry *geo);
+// Forgets the drawing state the geometry code believes is current (at the
+// start of each channel, and after others changed GL state).
+void GV_geo_reset_state_cache();
+
+// Nearest hit of origin + t * dir (0 <= t <= t_max) in the geometry's frame.
+// On a hit fills t and the triangle's three corners.
+bool GV_geo_intersect(GV_Geometry *geo, const float origin[3], const float dir[3], float t_max,
+                      float *t, float corners[3][3]);
+
+// The texture module installs how a texture is made current (null unbinds).
+void GV_geo_set_texture_binder(void (*bind)(GV_Txr *texture));
