@@ -10,6 +10,7 @@
 #include "engine/core/automation.h"
 #include "engine/core/env.h"
 #include "engine/core/message.h"
+#include "engine/core/simlist.h"
 #include "engine/core/timing.h"
 #include "engine/media/font.h"
 #include "engine/render/hw.h"
@@ -237,8 +238,10 @@ int GV_sys_frame()
     read_input_devices();
     // 5: the frame routine.
     if (g_sys.frame) g_sys.frame();
-    // 6: simulation pass. 7: animation paths. 8: cameras. 9: channel routines.
-    // 10: trails. (Filled in by their modules.)
+    // 6: simulation pass.
+    GVI_sim_pass();
+    // 7: animation paths. 8: cameras. 9: channel routines. 10: trails.
+    // (Filled in by their modules.)
     // 11: drawing and swap.
     draw_and_swap();
     GVI_auto_end_frame(g_sys.frame_number);
