@@ -13,6 +13,13 @@
 #include "engine/core/simlist.h"
 #include "engine/core/timing.h"
 #include "engine/media/font.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/channel.h"
+#include "engine/scene/fbf.h"
+#include "engine/scene/fog.h"
+#include "engine/scene/geometry.h"
+#include "engine/scene/light.h"
+#include "engine/scene/scene.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 #include "platform/clock.h"
@@ -142,17 +149,24 @@ void read_input_devices()
     }
 }
 
+void capture_before_swap() { GVI_auto_before_swap(g_sys.frame_number, g_sys.run_state == 2); }
+
 // Frame step 11: draw every board that has channels and swap its buffers.
 void draw_and_swap()
 {
     memset(g_sys.stats, 0, sizeof g_sys.stats);
     if (!GVL_hw_context_open()) return;
-    // No frame-buffer format exists yet: the default board shows an erased
+    if (GVI_fbf_count() > 0) {
+        GVI_fbf_draw_all(g_sys.swap_after_draw, capture_before_swap);
+        memcpy(g_sys.last_stats, g_sys.stats, sizeof g_sys.stats);
+        return;
+    }
+    // No frame-buffer format exists: the default board shows an erased
     // picture so that the window stays alive and a screenshot is possible.
     sgl::glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     sgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (g_sys.swap_after_draw) {
-        GVI_auto_before_swap(g_sys.frame_number, g_sys.run_state == 2);
+        capture_before_swap();
         GVL_hw_swap();
         g_sys.stats[GV_STAT_SWAPS]++;
     }
@@ -198,7 +212,9 @@ int GV_sys_init()
     const GVL_HwInfo &hw = GVL_hw_inq_info();
     G_msg(stderr, G_MSG_SEV_INFO, 0, "Environment - %s, %s, %s\n", hw.vendor, hw.renderer, hw.version);
     g_sys.window_open = GVP_win_is_open() && !GVP_win_is_headless();
-    // 5-6: frame-buffer formats and channels.
+    // 5: frame-buffer formats. 6: channels.
+    GVI_fbf_init();
+    GVI_chn_init();
     g_sys.region_update = GV_env_begins_with("GV_ENV_REGION_UPDATE", '1');
     const char *cursor = getenv("GV_ENV_CURSOR_STATE");
     g_sys.cursor_shown = cursor && cursor[0] != '0';
@@ -208,11 +224,17 @@ int GV_sys_init()
     // 7: fonts.
     GVI_fnt_init();
     // 8-9: mesh switches, materials, lights, scenes, cameras, object templates.
+    GVI_lsr_init(hw.max_lights);
+    GVI_scn_init();
+    GVI_cam_init();
+    GVI_geo_init();
+    GV_geo_set_lighting_allowed(GV_env_read("GV_ENV_LIGHTING_STATE", 1));
     // 10: keyboard.
     init_keyboard();
     // 11: surfaces, textures and fog lists; the fog switch.
     g_sys.fog_state = GV_env_read("GV_ENV_FOG_STATE", 1);
     g_sys.texture_state = GV_env_read("GV_ENV_TEXTURE_STATE", 1);
+    GVI_fog_init();
     // 12: the pre-init routine.
     if (g_sys.preinit) g_sys.preinit();
     // 13: queued import requests.
@@ -230,6 +252,7 @@ int GV_sys_frame()
 {
     // 1-2: count the frame, take a timing sample, compute the frame time.
     g_sys.frame_number++;
+    GVI_chn_invalidate_all();
     if (GVI_timing_sample(g_sys.frame_number) == 0) GVI_timing_frame_time(g_sys.frame_number);
     // 3: window messages, then scripted input as if it came from the window.
     dispatch_window_messages();
@@ -240,8 +263,12 @@ int GV_sys_frame()
     if (g_sys.frame) g_sys.frame();
     // 6: simulation pass.
     GVI_sim_pass();
-    // 7: animation paths. 8: cameras. 9: channel routines. 10: trails.
-    // (Filled in by their modules.)
+    // 7: animation paths.
+    // 8: cameras.
+    GVI_cam_frame();
+    // 9: channel routines.
+    GVI_chn_frame();
+    // 10: trails.
     // 11: drawing and swap.
     draw_and_swap();
     GVI_auto_end_frame(g_sys.frame_number);

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "engine/core/obd.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 
@@ -19,6 +20,7 @@ struct StateCache {
 struct GeometryModule {
     StateCache cache;
     void (*bind_texture)(GV_Txr *) = nullptr;
+    int lighting_allowed = 1;
 };
 GeometryModule g_geo;
 
@@ -69,7 +71,7 @@ void apply_state(const GV_GeoState &s)
         if (g_geo.bind_texture) g_geo.bind_texture(s.texture);
     }
     if (all || s.lit != c.state.lit) {
-        if (s.lit) {
+        if (s.lit && g_geo.lighting_allowed) {
             sgl::glEnable(GL_LIGHTING);
             sgl::glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
             sgl::glEnable(GL_COLOR_MATERIAL);
@@ -208,6 +210,19 @@ bool GV_geo_intersect(GV_Geometry *geo, const float origin[3], const float dir[3
     for (int c = 0; c < 3; c++)
         memcpy(corners[c], geo->vertices[geo->triangle_vertex[3 * hit.triangle + c]].pos, 12);
     return true;
+}
+
+void GVI_geo_init()
+{
+    static const GVI_GeometryHooks hooks = {nullptr, GV_geo_free};
+    GVI_obd_register_geometry_hooks(&hooks);
+    g_geo.cache.valid = false;
+}
+
+void GV_geo_set_lighting_allowed(int allowed)
+{
+    g_geo.lighting_allowed = allowed;
+    g_geo.cache.valid = false;
 }
 
 void GV_geo_set_texture_binder(void (*bind)(GV_Txr *texture)) { g_geo.bind_texture = bind; }

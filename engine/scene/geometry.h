@@ -75,5 +75,12 @@ void GV_geo_reset_state_cache();
 bool GV_geo_intersect(GV_Geometry *geo, const float origin[3], const float dir[3], float t_max,
                       float *t, float corners[3][3]);
 
+// Lighting allowed at all (GV_ENV_LIGHTING_STATE): when 0, lit batches are
+// drawn unlit.
+void GV_geo_set_lighting_allowed(int allowed);
+
+// Registers the geometry's free routine with the object definitions.
+void GVI_geo_init();
+
 // The texture module installs how a texture is made current (null unbinds).
 void GV_geo_set_texture_binder(void (*bind)(GV_Txr *texture));
