@@ -26,6 +26,8 @@ function(volo_tests dir)
   if(helpers)
     add_library(volo_test_support STATIC ${helpers})
     target_link_libraries(volo_test_support PUBLIC gvgame GTest::gtest)
+    target_compile_definitions(volo_test_support PUBLIC
+      VOLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VOLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   endif()
   foreach(src IN LISTS tests)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${dir} ${src})
