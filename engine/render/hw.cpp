@@ -51,6 +51,7 @@ struct HwState {
     GLuint gamma_texture = 0;
     int gamma_tex_w = 0, gamma_tex_h = 0;
     int board_opened = -1;
+    bool picture_finished = false;
 };
 HwState g_hw;
 
@@ -314,11 +315,18 @@ void GVL_hw_read_back(unsigned char *rgba, int width, int height)
     }
 }
 
+void GVL_hw_finish_picture()
+{
+    if (!g_hw.open || g_hw.picture_finished) return;
+    GVL_sgl_flush_pool();
+    apply_gamma();
+    g_hw.picture_finished = true;
+}
+
 void GVL_hw_swap()
 {
     if (!g_hw.open) return;
-    GVL_sgl_flush_pool();
-    apply_gamma();
+    GVL_hw_finish_picture();
     GlExtra &g = g_hw.gl;
     bool fences = g.FenceSync && g.ClientWaitSync && g.GetSynciv && g.DeleteSync;
     if (fences) {
@@ -337,6 +345,7 @@ void GVL_hw_swap()
     if (g_hw.single_buffer) ::glFlush();
     else GVP_win_swap();
     g_hw.last_swap = std::chrono::steady_clock::now();
+    g_hw.picture_finished = false;
     if (fences) g_hw.pending.push_back(g.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
 }
 

@@ -34,6 +34,9 @@ void GVL_hw_default_resolution(int *width, int *height);
 // Returns 0, or -1 when there is no such board.
 int GVL_hw_open_board(int board, int width, int height);
 
+// Finishes the picture of this frame (pooled vertices drawn, gamma applied);
+// done before a screenshot is read and, if nobody did, by the swap.
+void GVL_hw_finish_picture();
 // Buffer swap: waits while more than `max_pending` swaps are pending, then
 // swaps (a flush when single-buffered). Writes the screenshot when asked.
 void GVL_hw_swap();

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "formats/png.h"
@@ -68,4 +71,39 @@ TEST(Program, NoDisplayNamesTheHeadlessSwitch)
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("GV_ENV_HEADLESS"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+// Characters typed on the terminal reach the engine while no window is open:
+// Escape stops the program through the key table.
+TEST(Program, ConsoleEscapeStops)
+{
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("GV_ENV_HEADLESS", "1", 1);
+        setenv("GV_ENV_FRAME_LIMIT", "100000", 1);
+        setenv("GV_ENV_REFRESH_DEFAULT", "200", 1);
+        execl(kVolo.c_str(), "volo", (char *)nullptr);
+        _exit(127);
+    }
+    // Wait for the start-up message, then type Escape.
+    std::string seen;
+    char buf[256];
+    while (seen.find("initial import request processing complete") == std::string::npos) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, n);
+    }
+    usleep(100000);
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; i++) usleep(50000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "Escape on the console did not stop the program";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(master);
 }
