@@ -280,7 +280,7 @@ int GV_sys_shutdown()
     g_sys.run_state = 2;
     if (g_sys.shutdown) g_sys.shutdown();
     GVL_hw_shutdown();
-    GVI_fnt_shutdown();
+    GVI_sys_release_all();
     GVP_console_restore();
     if (g_sys.keyboard_device >= 0) {
         close(g_sys.keyboard_device);
@@ -288,6 +288,17 @@ int GV_sys_shutdown()
     }
     g_sys.window_open = 0;
     return 0;
+}
+
+void GVI_sys_release_all()
+{
+    GVI_fnt_shutdown();
+    GVI_chn_init();
+    GVI_fbf_init();
+    GVI_scn_init();
+    GVI_cam_init();
+    GVI_fog_init();
+    GVI_lsr_init(0);
 }
 
 int GV_sys_set_run_state(int state)

@@ -48,7 +48,9 @@ void GVI_lsr_init(int max_lights)
         l->tag = 0;
         delete l;
     }
-    g_lights.slots.assign(max_lights > 0 ? max_lights : 8, nullptr);
+    // 0 releases the table (shutdown); it is sized again on first use.
+    g_lights.slots.assign(max_lights > 0 ? max_lights : 0, nullptr);
+    g_lights.slots.shrink_to_fit();
 }
 
 int GVI_lsr_is_light(const void *handle) { return valid((const GV_Lsr *)handle); }

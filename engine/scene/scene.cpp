@@ -128,6 +128,8 @@ void GVI_scn_init()
         delete s;
     }
     g_scn.scenes.clear();
+    for (Node *n : g_scn.free_nodes) delete n;
+    g_scn.free_nodes.clear();
     register_hooks();
 }
 
