@@ -1,6 +1,6 @@
 // Records of object definitions and instances. Only the object modules of
-// engine/core (obd, obi, simlist) include this header; every other module goes
-// through the procedures of obd.h and obi.h.
+// engine/core (obd, obi, simlist) and their tests include this header; every
+// other module goes through the procedures of obd.h and obi.h.
 #pragma once
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "engine/core/sys.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -205,6 +206,24 @@ TEST_F(SimPass, RoutinesGetTheirSimData)
     GVI_sim_pass();
     GVI_sim_pass();
     EXPECT_EQ(calls, 2);
+}
+
+int g_calls_seen_by_frame_routine = -1;
+int *g_frame_counter = nullptr;
+void frame_routine() { g_calls_seen_by_frame_routine = *g_frame_counter; }
+
+TEST_F(SimPass, TheEngineFrameRunsThePassAfterTheFrameRoutine)
+{
+    int calls = 0;
+    g_frame_counter = &calls;
+    GV_Obi *x = find("X");
+    GV_obi_set_sim_data(x, sizeof calls, &calls);
+    GV_obi_set_sim_routine(x, count_calls);
+    GV_sys_set_user_frame(frame_routine);
+    GV_sys_frame();
+    GV_sys_set_user_frame(nullptr);
+    EXPECT_EQ(g_calls_seen_by_frame_routine, 0);
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace
