@@ -161,8 +161,9 @@ GV_Obi *instantiate(GV_Obd *d, GV_Obi *parent)
     for (GV_Obd *c = d->first_child; c; c = c->next) {
         instantiate(c, i);
         if (!alive(i, serial)) return nullptr;  // a child's hook freed this one
+        if (!GVI_obd_is_valid(c)) break;         // or freed the definitions
     }
-    if (d->made_hook) d->made_hook(d, i);
+    if (GVI_obd_is_valid(d) && d->made_hook) d->made_hook(d, i);
     return alive(i, serial) ? i : nullptr;
 }
 
