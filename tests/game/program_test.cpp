@@ -107,3 +107,16 @@ TEST(Program, ConsoleEscapeStops)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(master);
 }
+
+TEST(Program, HardwareVariablesReport)
+{
+    std::string out;
+    int status = run("GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=1 GV_ENV_DUMP_CONFIG=1 GV_ENV_GLIDE_TMU_COUNT=3 "
+                     "GV_ENV_GLIDE_TMU_MIN=1 GV_ENV_TEXTURE_ONE_TMU_EACH=1 " + kVolo, &out);
+    EXPECT_EQ(status, 0) << out;
+    for (const char *line : {"GVI_sgl_init_hw: textures forced to reside in a single TMU each\n",
+                             "GVI_sgl_init_hw: TMU min forced to 1\n", "GVL_sgl_dump_3dfx: 3DFX configuration:\n",
+                             "number of boards: 1\n", "board 0:\n", "texelFX chips: 3\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+    EXPECT_NE(out.find("TMU count forced from"), std::string::npos) << out;
+}
