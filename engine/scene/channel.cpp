@@ -9,6 +9,7 @@
 #include "engine/core/env.h"
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/named.h"
 #include "engine/core/obi.h"
 #include "engine/core/sys.h"
 #include "engine/render/sgl.h"
@@ -448,7 +449,7 @@ int GV_chn_inq_first(GV_Chn **chn)
 int GV_chn_set_name(GV_Chn *chn, const char *name)
 {
     if (!valid(chn) || !name) return -1;
-    chn->name.assign(name, strnlen(name, 255));
+    GVI_store_name(chn->name, name);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kind.h"
+#include "engine/core/named.h"
 #include "engine/render/sgl.h"
 
 struct GV_Lsr {
@@ -85,7 +86,7 @@ int GV_lsr_create(GV_Lsr **lsr)
 int GV_lsr_set_name(GV_Lsr *lsr, const char *name)
 {
     if (!valid(lsr) || !name) return -1;
-    lsr->name.assign(name, strnlen(name, 255));
+    GVI_store_name(lsr->name, name);
     return 0;
 }
 
@@ -94,11 +95,7 @@ int GV_lsr_inq_by_name(const char *name, GV_Lsr **lsr)
     if (!lsr) return -1;
     *lsr = nullptr;
     if (!name) return -1;
-    for (GV_Lsr *l : g_lights.slots)
-        if (l && l->name == name) {
-            *lsr = l;
-            break;
-        }
+    *lsr = GVI_find_by_name(g_lights.slots, name);
     return 0;
 }
 
