@@ -489,7 +489,8 @@ int flt_read(std::span<const uint8_t> bytes, std::string_view name, FltFile *out
              FmtMessages *messages);
 
 // Writes the file in the 15.8/16.x record layout (big-endian, header of 324
-// bytes, a colour palette of 1024 entries always, long IDs for names over 7
+// bytes, a colour palette of 1024 entries always (white where `colors` has
+// none, so a file read back has 1024), long IDs for names over 7
 // characters, every child block in push/pop, nothing after the final pop).
 // Returns 0, or -1 with messages when the form cannot be written (a vertex
 // index outside the palette, a revision below 15.1, ...).
