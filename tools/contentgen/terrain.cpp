@@ -62,11 +62,22 @@ void add_terrain(Model &m, const HeightGrid &g, const TerrainStyle &style) {
                     for (int t = 0; t < 2; ++t) {
                         Vec3 centre = (pts[t][0] + pts[t][1] + pts[t][2]) / 3;
                         Vec3 n = normalize(cross(pts[t][1] - pts[t][0], pts[t][2] - pts[t][0]));
-                        b.mat.texture = m.texture(style.texture(centre, n));
+                        std::string tex = style.texture(centre, n);
+                        b.mat.texture = m.texture(tex);
                         b.mat.light = style.light;
                         b.mat.terrain = true;
                         b.mat.colour = {255, 255, 255, 255};
-                        b.face({tri[t][0], tri[t][1], tri[t][2]});
+                        if (style.uv) {
+                            std::vector<uint32_t> own;
+                            for (int q = 0; q < 3; ++q) {
+                                Vertex src = m.verts[tri[t][q]];   // a copy: the list grows below
+                                Vec2 uv = style.uv(src.p, tex);
+                                own.push_back(b.vertex(src.p, src.n, uv.x, uv.y, src.c));
+                            }
+                            b.face(own);
+                        } else {
+                            b.face({tri[t][0], tri[t][1], tri[t][2]});
+                        }
                     }
                 }
         }

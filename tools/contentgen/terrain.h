@@ -16,6 +16,10 @@ struct TerrainStyle {
     // Vertex colour from position and smooth normal.
     std::function<RGBA(const Vec3 &p, const Vec3 &normal)> colour;
     double uv_tile = 1000;          // world units per texture repeat
+    // Optional per-face texture coordinates of a point (by the face's
+    // texture); faces then get their own vertices (shared again on output
+    // where position, coordinates and colour agree).
+    std::function<Vec2(const Vec3 &p, const std::string &texture)> uv;
     uint8_t light = kVertexUnlit;
     int tiles_x = 1, tiles_z = 1;   // tile objects across the grid
     std::function<std::string(int tx, int tz)> tile_name;
