@@ -315,9 +315,7 @@ Model build_lights() {
             Vec3 p = Vec3{c.x, 0, c.z} + across * (side * 900);
             p.y = floor_at(p.x, p.z);
             b.mat = lit_colour({70, 70, 70, 255});
-            b.frame = Frame::at(p);
-            b.cylinder(10, 8, 0, 120, 4, false, true);
-            b.frame = Frame{};
+            card(b, p - dir * 10, p + dir * 10, p + dir * 8 + Vec3{0, 120, 0}, p - dir * 8 + Vec3{0, 120, 0});
             b.mat = unlit_tex(b, "cylamp.rgb", true);
             b.mat.colour = {255, 190, 60, 255};
             double y = p.y + 130;
@@ -335,9 +333,7 @@ Model build_lights() {
         Vec3 p = Vec3{c.x, 0, c.z} + across * ((k % 2 ? 1 : -1) * 3700);
         p.y = floor_at(p.x, p.z);
         b.mat = lit_colour({80, 80, 85, 255});
-        b.frame = Frame::at(p);
-        b.cylinder(25, 20, 0, 300, 4, false, true);
-        b.frame = Frame{};
+        card(b, p - dir * 25, p + dir * 25, p + dir * 20 + Vec3{0, 300, 0}, p - dir * 20 + Vec3{0, 300, 0});
         b.mat = unlit_tex(b, "cylamp.rgb", true);
         b.mat.colour = {255, 50, 40, 255};
         double y = p.y + 320;

@@ -217,7 +217,10 @@ double canyon_height(double x, double z) {
     double hw = 1500 + 300 * fbm(x / 5000, z / 5000, kSeedCanWidth);
     double rim = 3200 + 400 * fbm(x / 4000, z / 4000, kSeedCanRim);
     double r0 = dist2d(x, z, 0, 0);
-    double plateau = (5300 + 300 * fbm(x / 7000, z / 7000, kSeedCanPlat)) * smoothstep(6000, 16000, r0);
+    // the plateau is lowered around the origin and in a corridor to the
+    // west edge, so that the canyon opens onto the salt flat
+    double r_open = x < 0 ? std::fabs(z) : r0;
+    double plateau = (5300 + 300 * fbm(x / 7000, z / 7000, kSeedCanPlat)) * smoothstep(6000, 16000, r_open);
     double h;
     if (p.dist <= hw) {
         h = p.floor;

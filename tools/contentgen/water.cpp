@@ -407,6 +407,8 @@ Model build_water3() {
         double x = -96000 + d * std::cos(a), z = -9000 + d * std::sin(a);
         double g = floor_at(x, z);
         double h = std::min(r.range(1500, 3000), kSurface - 150 - g);
+        // keep the view from the start to the shark open
+        if (dist2d(x, z, -98155, -2362) < 3000 || dist2d(x, z, -99700, -4300) < 2500) continue;
         if (h < 600) continue;
         double w = h / 4, rot = r.range(0, kPi);
         Vec3 ax{std::cos(rot) * w / 2, 0, std::sin(rot) * w / 2}, az{-std::sin(rot) * w / 2, 0, std::cos(rot) * w / 2};
