@@ -20,6 +20,55 @@ const HeightGrid &canyon_grid() {
     return g;
 }
 
+static double canyon_floor_at(double x, double z) {
+    double y;
+    if (canyon_grid().height(x, z, &y)) return y;
+    return canyon_height(x, z);
+}
+
+const std::vector<Rock> &canyon_rocks() {
+    static const std::vector<Rock> rocks = [] {
+        std::vector<Rock> out;
+        Rng r("canyon rocks");
+        // hoodoo spires on the floor edges
+        const double hd[6][2] = {{16000, 6000}, {25000, 11500}, {33000, 6500}, {41000, -2200}, {44500, -8000}, {49500, -12500}};
+        for (int k = 0; k < 6; ++k) {
+            CanyonProbe p = canyon_probe(hd[k][0], hd[k][1]);
+            Vec3 across{-p.dir.z, 0, p.dir.x};
+            double side = k % 2 ? 1 : -1;
+            Vec3 at = Vec3{hd[k][0], 0, hd[k][1]} + across * (side * 1250);
+            double h = r.range(900, 1500), rad = r.range(180, 260);
+            out.push_back({at.x, at.z, canyon_floor_at(at.x, at.z) - 40, rad, h, 0, 0});
+        }
+        // buttes on the plateau
+        int placed = 0;
+        for (int tries = 0; placed < 20 && tries < 400; ++tries) {
+            double x = r.range(-8000, 75000), z = r.range(-36000, 36000);
+            CanyonProbe p = canyon_probe(x, z);
+            if (p.dist < 5500 || dist2d(x, z, 0, 0) < 18000) continue;
+            double g = canyon_floor_at(x, z);
+            if (g < 4800) continue;
+            double rad = r.range(500, 1100), h = r.range(700, 1600), ph = r.range(0, 1);
+            out.push_back({x, z, g - 100, rad, h, 1, ph});
+            ++placed;
+        }
+        // the ring of distant mesas on the salt flat
+        for (int k = 0; k < 24; ++k) {
+            double a = 2 * kPi * k / 24 + r.range(-0.08, 0.08), rad = r.range(70000, 110000);
+            double mr = r.range(3000, 7000), h = r.range(3000, 8000), ph = r.range(0, 1);
+            out.push_back({30000 + rad * std::cos(a), rad * std::sin(a), -20, mr, h, 1, ph});
+        }
+        return out;
+    }();
+    return rocks;
+}
+
+std::vector<Obstacle> canyon_obstacles() {
+    std::vector<Obstacle> o;
+    for (const Rock &k : canyon_rocks()) o.push_back({k.x, k.z, k.r * 1.1, k.base + k.h * (k.kind == 0 ? 1.08 : 1.0)});
+    return o;
+}
+
 namespace {
 
 // ---------------------------------------------------------------- textures
@@ -161,11 +210,7 @@ Model build_canter() {
 
 // ---------------------------------------------------------------- CANYON
 
-double floor_at(double x, double z) {
-    double y;
-    if (canyon_grid().height(x, z, &y)) return y;
-    return canyon_height(x, z);
-}
+double floor_at(double x, double z) { return canyon_floor_at(x, z); }
 
 // A rock arch spanning the canyon at a centreline point.
 void arch(Builder &b, double cx, double cz, double apex_above) {
@@ -193,7 +238,7 @@ void arch(Builder &b, double cx, double cz, double apex_above) {
 }
 
 void hoodoo(Builder &b, double x, double z, double h, double r) {
-    double g = floor_at(x, z) - 40;
+    double g = canyon_floor_at(x, z) - 40;
     b.frame = Frame::at({x, g, z});
     b.mat = lit_tex(b, "cyrock1.rgb");
     b.lathe({{r, 0}, {r * 0.8, h * 0.3}, {r * 0.55, h * 0.55}, {r * 0.7, h * 0.7}, {r * 0.45, h * 0.85}, {r * 0.35, h * 0.95}}, 7);
@@ -273,28 +318,9 @@ Model build_canyon() {
     b.into(rocks);
     arch(b, 38000, -500, 2800);
     arch(b, 46000, -9800, 2900);
-    const double hd[6][2] = {{16000, 6000}, {25000, 11500}, {33000, 6500}, {41000, -2200}, {44500, -8000}, {49500, -12500}};
-    Rng r("canyon rocks");
-    for (int k = 0; k < 6; ++k) {
-        CanyonProbe p = canyon_probe(hd[k][0], hd[k][1]);
-        Vec3 across{-p.dir.z, 0, p.dir.x};
-        double side = k % 2 ? 1 : -1;
-        Vec3 at = Vec3{hd[k][0], 0, hd[k][1]} + across * (side * 1250);
-        hoodoo(b, at.x, at.z, r.range(900, 1500), r.range(180, 260));
-    }
-    int placed = 0;
-    for (int tries = 0; placed < 20 && tries < 400; ++tries) {
-        double x = r.range(-8000, 75000), z = r.range(-36000, 36000);
-        CanyonProbe p = canyon_probe(x, z);
-        if (p.dist < 5500 || dist2d(x, z, 0, 0) < 18000) continue;
-        double g = floor_at(x, z);
-        if (g < 4800) continue;
-        mesa(b, x, z, g - 100, r.range(500, 1100), r.range(700, 1600), 6, r.range(0, 1));
-        ++placed;
-    }
-    for (int k = 0; k < 24; ++k) {
-        double a = 2 * kPi * k / 24 + r.range(-0.08, 0.08), rad = r.range(70000, 110000);
-        mesa(b, 30000 + rad * std::cos(a), rad * std::sin(a), -20, r.range(3000, 7000), r.range(3000, 8000), 8, r.range(0, 1));
+    for (const Rock &k : canyon_rocks()) {
+        if (k.kind == 0) hoodoo(b, k.x, k.z, k.h, k.r);
+        else mesa(b, k.x, k.z, k.base, k.r, k.h, k.r > 2500 ? 8 : 6, k.phase);
     }
     return m;
 }

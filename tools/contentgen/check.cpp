@@ -346,9 +346,20 @@ struct Checker {
     }
 
     // ------------------------------------------------------------ heights
-    bool query_of(World w, TerrainQuery *q) {
+    // The ground of a world and, with `standing`, the upward faces of the
+    // models standing on it (buildings, rocks, wrecks) for track clearance.
+    bool query_of(World w, TerrainQuery *q, bool standing = false) {
         std::vector<std::string> files;
         bool upward = false;
+        if (standing) {
+            const char *extra = w == World::Prairie ? "prairie/t.flt" : w == World::Canyon ? "canyon/canyon.flt"
+                              : w == World::Water ? "water/water2.flt" : nullptr;
+            if (extra) {
+                if (const FltFile *m = model(extra)) q->add(*m, true);
+                if (w == World::Water)
+                    if (const FltFile *m = model("water/water4.flt")) q->add(*m, true);
+            }
+        }
         switch (w) {
         case World::Prairie: files = {"prairie/prater.flt"}; break;
         case World::Canyon: files = {"canyon/canter.flt"}; break;
@@ -497,7 +508,7 @@ struct Checker {
                 continue;
             }
             if (!wants(world_dir(plan.world))) continue;
-            if (!queries.count(plan.world) && !query_of(plan.world, &queries[plan.world])) continue;
+            if (!queries.count(plan.world) && !query_of(plan.world, &queries[plan.world], true)) continue;
             const TerrainQuery &q = queries[plan.world];
             double offset = plan.slot == 0 ? 70 : 0;   // the loader adds 70 to slot 0
             double worst = 1e30;
@@ -510,7 +521,9 @@ struct Checker {
                            z = lerp(a.position[2], c.position[2], k / 4.0);
                     double g;
                     double need = plan.world == World::Tunnel ? 300 : plan.world == World::Chicago ? 200 : track_clearance(plan.world);
-                    if (!q.height(x, z, &g, plan.world == World::Tunnel ? y : 1e30)) continue;
+                    // surfaces more than 1000 above the track are flown under
+                    // (the railway bridge, the rock arches)
+                    if (!q.height(x, z, &g, plan.world == World::Tunnel ? y : y + 1000)) continue;
                     worst = std::min(worst, y - g);
                     if (y - g < need - 0.5) ++bad;
                     if (plan.world == World::Tunnel) {

@@ -676,7 +676,11 @@ Model build_blimp() {
     // world length 2400, diameter 600; origin at the centre, nose -z
     b.mat = lit_tex(b, "prblimp.rgb");
     b.frame = Frame::along({0, 0, 0}, {0, 0, -1});
+    size_t first = m.verts.size();
     b.ellipsoid(300, 1200, 300, 16, 8);
+    // texture u along the envelope (tail 0 .. nose 1), v around it
+    // (0 top, 0.25 right flank, 0.5 keel, 0.75 left flank)
+    for (size_t i = first; i < m.verts.size(); ++i) std::swap(m.verts[i].u, m.verts[i].v);
     b.frame = Frame{};
     // gondola
     b.mat = lit_colour({200, 200, 205, 255});
@@ -826,6 +830,26 @@ Model build_pratun() {
 }
 
 } // namespace
+
+std::vector<Obstacle> prairie_obstacles() {
+    std::vector<Obstacle> o;
+    for (const Building &bl : kBuildings) {
+        double g = ground(bl.x, bl.z);
+        o.push_back({bl.x, bl.z, std::hypot(bl.w, bl.d) / 2 + 40, g + bl.ridge});
+        if (bl.kind == Kind::Church) {
+            Vec3 t = rot_y({0, 0, -bl.d / 2 - 110}, bl.yaw);
+            o.push_back({bl.x + t.x, bl.z + t.z, 180, g + 1500});
+        }
+    }
+    for (int k = 0; k < 3; ++k) o.push_back({kRadios[k].x, kRadios[k].z, 200, kRadioY[k] + 3150});
+    for (auto [x, z] : {std::pair{-441.0, -29452.0}, {-2083.0, -13351.0}, {2593.0, 3310.0}, {9467.0, 8015.0}})
+        o.push_back({x, z, 420, ground(x, z) + 2150});
+    o.push_back({32900, -22845, 650, ground(32900, -22845) + 2400});
+    o.push_back({17641, -17649, 1250, ground(17641, -17649) + 1850});
+    o.push_back({236, -21860, 580, -1700 + 960});
+    o.push_back({34000, 2900, 550, -1000 + 910});
+    return o;
+}
 
 void gen_prairie(Tree &t) {
     T97Bank bank;

@@ -2,6 +2,7 @@
 #pragma once
 #include "tools/contentgen/grid.h"
 #include "tools/contentgen/raster.h"
+#include "tools/contentgen/worlds.h"
 
 #include <string>
 #include <vector>
@@ -18,5 +19,10 @@ std::vector<TextureRecord> prairie_textures();
 
 // The PRATER grid (x -16000..38000, z -36000..16000, step 500).
 const HeightGrid &prairie_grid();
+
+// What stands on the prairie that a camera track must clear: the town's
+// and farms' buildings, the masts, towers, hey figure, billboard and
+// finish arch (the railway bridge is flown under, so it is not listed).
+std::vector<Obstacle> prairie_obstacles();
 
 } // namespace cg

@@ -311,17 +311,21 @@ Canvas lamp_glow() {
 }
 
 Canvas blimp() {
+    // x along the envelope (tail at the left, nose at the right), rows
+    // around it: row 0 the top, 32 the left flank, 64 the keel, 96 the right
     Canvas c(256, 128);
-    // u around the envelope, v along it (row 0 = nose end)
     noise_fill(c, col(0.78, 0.8, 0.83), 0.05, 4, seed_of("prblimp"));
-    for (int y = 0; y < 128; ++y) c.at(0, y) = col(0.6, 0.6, 0.62);
-    for (int y = 0; y < 128; y += 16) c.rect(0, y, 256, y + 1, col(0.65, 0.66, 0.7));
-    c.rect(0, 88, 256, 96, col(0.8, 0.15, 0.12));
-    // lettering on both flanks, along the envelope
-    Canvas txt(256, 128, col(0, 0, 0, 0));
-    txt.text_centred(default_font(), 64, 76, 22, "PRAIRIE AIR", col(0.1, 0.2, 0.5));
-    txt.text_centred(default_font(), 192, 76, 22, "PRAIRIE AIR", col(0.1, 0.2, 0.5));
-    c.draw(txt, 0, 0);
+    for (int x = 0; x < 256; x += 32) c.rect(x, 0, x + 1, 128, col(0.65, 0.66, 0.7));
+    for (double y : {50.0, 110.0}) c.rect(0, y, 256, y + 6, col(0.8, 0.15, 0.12));
+    Canvas txt(256, 32, col(0, 0, 0, 0));
+    txt.text_centred(default_font(), 132, 24, 22, "PRAIRIE AIR", col(0.1, 0.2, 0.5));
+    // the left flank is seen from -x: the lettering mirrored; the right
+    // flank runs downward on the hull: the lettering upside down
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 256; ++x) {
+            c.blend(255 - x, 16 + y, txt.at(x, y), 1.0);
+            c.blend(x, 80 + (31 - y), txt.at(x, y), 1.0);
+        }
     return c;
 }
 

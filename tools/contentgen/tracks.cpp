@@ -90,6 +90,17 @@ const HeightGrid *world_grid(World w) {
 
 } // namespace
 
+// Highest top of the obstacles standing at (x, z).
+double obstacle_top(World w, double x, double z) {
+    static const std::vector<Obstacle> prairie = prairie_obstacles(), canyon = canyon_obstacles(), water = water_obstacles();
+    const std::vector<Obstacle> *list = w == World::Prairie ? &prairie : w == World::Canyon ? &canyon : w == World::Water ? &water : nullptr;
+    double top = -1e30;
+    if (list)
+        for (const Obstacle &o : *list)
+            if (dist2d(x, z, o.x, o.z) <= o.r) top = std::max(top, o.top);
+    return top;
+}
+
 bool track_limits(World w, double x, double z, double *lo, double *hi) {
     *hi = 1e9;
     if (w == World::Tunnel) {
@@ -97,6 +108,8 @@ bool track_limits(World w, double x, double z, double *lo, double *hi) {
         if (!tunnel_floor(x, z, &floor)) return false;
         *lo = floor + 300;
         *hi = floor + tunnel_ceiling(x, z) - 300;
+        // the catwalk across the exit chamber (bottom 2400 above the floor)
+        if (z <= -86050 + 150 && z >= -86350 - 150) *hi = std::min(*hi, floor + 2400 - 300);
         return true;
     }
     if (w == World::Chicago) {
@@ -106,7 +119,7 @@ bool track_limits(World w, double x, double z, double *lo, double *hi) {
     const HeightGrid *g = world_grid(w);
     double h;
     if (!g || !g->height(x, z, &h)) return false;
-    *lo = h + track_clearance(w);
+    *lo = std::max(h, obstacle_top(w, x, z)) + track_clearance(w);
     return true;
 }
 
@@ -204,7 +217,7 @@ std::vector<TrackPlan> track_plans() {
                       {20800, -500, 8200}, {20434, -540, 5299}, {18500, -550, 4000}, {15000, -450, 3100},
                       {11500, -400, 3000}, {8000, -600, 2800}, {2593, -800, 2000}, {-4000, -1400, 1800},
                       {-9166, -1560, 685}, {-9500, -1800, -3000}, {-8000, -1750, -7000}, {-4500, -1200, -12000},
-                      {-600, -1250, -16300}, {1500, -1250, -18900}, {2793, -1170, -20224}, {4800, -1250, -22400},
+                      {-600, -1250, -16300}, {1000, -1250, -20500}, {2793, -1170, -20224}, {3600, -1250, -22600},
                       {8500, -800, -22600}, {12500, -850, -22300}, {16185, -850, -23300}, {17641, -900, -18700},
                       {22000, -1000, -19600}, {26500, -1000, -21300}, {29224, -875, -21836}, {31300, -950, -23100},
                       {31200, -900, -18000}, {30300, -850, -13500}, {27300, -150, -10500}, {27300, -650, -4000},

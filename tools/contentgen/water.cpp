@@ -21,11 +21,51 @@ const HeightGrid &water_grid() {
 namespace {
 
 constexpr double kSurface = kWaterSurface;
+constexpr double kArchX = -101800, kArchZ = -6300;
 
 double floor_at(double x, double z) {
     double y;
     if (water_grid().height(x, z, &y)) return y;
     return water_height(x, z);
+}
+
+// Distance from (x, z) to the attract flight's control polygon.
+double to_flight(double x, double z) {
+    static const double path[][2] = {{-98155, -2362}, {-99700, -4300}, {-102000, -6500}, {-103000, -8000}, {-103000, -15000},
+                                     {-107000, -18000}, {-110000, -20000}, {-108000, -24000}, {-101000, -19000},
+                                     {-96000, -13000}, {-96000, -9000}, {-95000, -4500}, {-98155, -2362}};
+    double best = 1e30;
+    for (size_t i = 0; i + 1 < sizeof path / sizeof path[0]; ++i) {
+        double ax = path[i][0], az = path[i][1], bx = path[i + 1][0], bz = path[i + 1][1];
+        double ex = bx - ax, ez = bz - az, t = clamp01(((x - ax) * ex + (z - az) * ez) / (ex * ex + ez * ez));
+        best = std::min(best, dist2d(x, z, ax + ex * t, az + ez * t));
+    }
+    return best;
+}
+
+// Spires near the start and boulders around the reef, clear of the flight.
+const std::vector<Rock> &water_rocks() {
+    static const std::vector<Rock> rocks = [] {
+        std::vector<Rock> out;
+        Rng r("water2 spires");
+        for (int k = 0; k < 12 && out.size() < 8; ++k) {
+            double a = r.range(0, 2 * kPi), d = r.range(2500, 7000);
+            double x = -98155 + d * std::cos(a), z = -2362 + d * std::sin(a);
+            double h = r.range(900, 1900), rad = r.range(160, 300), ph = r.range(0, 1);
+            if (dist2d(x, z, -99700, -4300) < 1200 || to_flight(x, z) < 1200 || dist2d(x, z, kArchX, kArchZ) < 2600) continue;
+            out.push_back({x, z, floor_at(x, z) - 60, rad, h, 0, ph});
+        }
+        Rng rb("water2 boulders");
+        for (int k = 0; k < 60 && out.size() < 48; ++k) {
+            double a = rb.range(0, 2 * kPi), d = rb.range(1500, 11000);
+            double x = -100000 + d * std::cos(a), z = -6000 + d * std::sin(a);
+            double rad = rb.range(150, 500);
+            if (to_flight(x, z) < rad + 500) continue;
+            out.push_back({x, z, floor_at(x, z), rad, rad * 0.9, 1, double(k)});
+        }
+        return out;
+    }();
+    return rocks;
 }
 
 // ---------------------------------------------------------------- textures
@@ -356,40 +396,31 @@ Model build_water2() {
     Node &n = add_node(m.root, Node::Group, "__reef");
     Builder b(m, n);
     b.mat = lit_tex(b, "wtrock.rgb");
-    // rock arch to the east of the start, spanning along z
+    // rock arch past the shark, spanning across the way the attract flight
+    // takes (it flies under it)
     {
         std::vector<Frame> frames;
-        const double cx = -95200, cz = -6200;
+        const double cx = kArchX, cz = kArchZ;
+        const Vec3 span = normalize(Vec3{0.707, 0, -0.707});
         double g = floor_at(cx, cz);
+        auto yy = [&](double q) { return g - 200 + 1900 * std::sqrt(std::max(0.0, 1 - q * q)); };
         for (int k = 0; k <= 12; ++k) {
             double s = -1 + k / 6.0;
-            double y = g - 200 + 1700 * std::sqrt(std::max(0.0, 1 - s * s));
-            Vec3 o{cx, y, cz + s * 2200};
-            double ds = 0.02;
-            double s1 = std::max(-1.0, s - ds), s2 = std::min(1.0, s + ds);
-            auto yy = [&](double q) { return g - 200 + 1700 * std::sqrt(std::max(0.0, 1 - q * q)); };
-            Vec3 d{0, yy(s2) - yy(s1), (s2 - s1) * 2200};
-            frames.push_back(Frame::look(o, normalize(d), {1, 0, 0}));
+            Vec3 o = Vec3{cx, yy(s), cz} + span * (s * 2200);
+            double ds = 0.02, s1 = std::max(-1.0, s - ds), s2 = std::min(1.0, s + ds);
+            Vec3 d = span * ((s2 - s1) * 2200) + Vec3{0, yy(s2) - yy(s1), 0};
+            frames.push_back(Frame::look(o, normalize(d), {span.z, 0, -span.x}));
         }
         b.loft(frames, {{0, 240}, {-220, 220}, {-340, 40}, {-220, -220}, {120, -260}, {330, -120}, {300, 140}}, true, true, 1200);
     }
-    // spires
-    Rng r("water2 spires");
-    for (int k = 0; k < 8; ++k) {
-        double a = r.range(0, 2 * kPi), d = r.range(2500, 7000);
-        double x = -98155 + d * std::cos(a), z = -2362 + d * std::sin(a);
-        if (dist2d(x, z, -99700, -4300) < 1200) continue;
-        double g = floor_at(x, z) - 60, h = r.range(900, 1900), rad = r.range(160, 300);
-        b.frame = Frame::at({x, g, z});
-        b.lathe({{rad, 0}, {rad * 0.8, h * 0.4}, {rad * 0.6, h * 0.7}, {rad * 0.3, h * 0.95}, {0, h}}, 7, r.range(0, 1));
-        b.frame = Frame{};
-    }
-    // boulders around the reef
-    for (int k = 0; k < 40; ++k) {
-        double a = r.range(0, 2 * kPi), d = r.range(1500, 11000);
-        double x = -100000 + d * std::cos(a), z = -6000 + d * std::sin(a);
-        double rad = r.range(150, 500);
-        boulder(b, {x, floor_at(x, z) + rad * 0.3, z}, rad, ("boulder" + std::to_string(k)).c_str());
+    for (const Rock &k : water_rocks()) {
+        if (k.kind == 0) {
+            b.frame = Frame::at({k.x, k.base, k.z});
+            b.lathe({{k.r, 0}, {k.r * 0.8, k.h * 0.4}, {k.r * 0.6, k.h * 0.7}, {k.r * 0.3, k.h * 0.95}, {0, k.h}}, 7, k.phase);
+            b.frame = Frame{};
+        } else {
+            boulder(b, {k.x, k.base + k.r * 0.3, k.z}, k.r, ("boulder" + std::to_string(int(k.phase))).c_str());
+        }
     }
     return m;
 }
@@ -669,6 +700,15 @@ Model build_shark(int pose) {
 }
 
 } // namespace
+
+std::vector<Obstacle> water_obstacles() {
+    std::vector<Obstacle> o;
+    for (const Rock &k : water_rocks()) o.push_back({k.x, k.z, k.r * 1.15, k.base + k.h});
+    // the wreck's two pieces
+    o.push_back({-111400, -19300, 1800, floor_at(-110000, -20000) + 1300});
+    o.push_back({-108400, -20900, 1800, floor_at(-110000, -20000) + 1900});
+    return o;
+}
 
 void gen_water(Tree &t) {
     put_sgi(t, "water/wtsand.rgb", rippled_sand(), 3);

@@ -12,6 +12,23 @@ const HeightGrid &canyon_grid();
 // WATFLR: x -198400..-36800, z -89600..72000, step 1600.
 const HeightGrid &water_grid();
 
+// Something standing on the ground that a camera track must clear: a
+// vertical cylinder from the ground up to `top`.
+struct Obstacle {
+    double x, z, r;
+    double top;
+};
+// Rocks of the canyon (hoodoos, buttes, distant mesas), and of the sea
+// floor (spires, boulders, the wreck); the prairie's are in prairie.h.
+struct Rock {
+    double x, z, base, r, h;
+    int kind;          // 0 hoodoo, 1 butte or mesa
+    double phase;
+};
+const std::vector<Rock> &canyon_rocks();
+std::vector<Obstacle> canyon_obstacles();
+std::vector<Obstacle> water_obstacles();
+
 // One city building: a base box with up to two setback boxes and an
 // optional spire, on a block of the street grid.
 struct CityBuilding {
