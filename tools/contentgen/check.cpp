@@ -523,7 +523,8 @@ struct Checker {
                     double need = plan.world == World::Tunnel ? 300 : plan.world == World::Chicago ? 200 : track_clearance(plan.world);
                     // surfaces more than 1000 above the track are flown under
                     // (the railway bridge, the rock arches)
-                    if (!q.height(x, z, &g, plan.world == World::Tunnel ? y : y + 1000)) continue;
+                    double window = plan.world == World::Tunnel ? 0 : plan.world == World::Chicago ? 1e30 : 1000;
+                    if (!q.height(x, z, &g, y + window)) continue;
                     worst = std::min(worst, y - g);
                     if (y - g < need - 0.5) ++bad;
                     if (plan.world == World::Tunnel) {

@@ -236,7 +236,6 @@ Canvas train_lit() {
     Canvas c(128, 32, col(1, 0.85, 0.5, 0));
     for (int k = 0; k < 6; ++k) {
         double x = 6 + k * 20;
-        Canvas g(128, 32, col(1, 0.85, 0.5, 0));
         c.rect(x, 8, x + 12, 22, col(1, 0.85, 0.45, 0.95));
     }
     Canvas glow = c;
