@@ -696,5 +696,16 @@ TEST(FltInterop, OpenSceneGraphReadsWhatWeWrite)
     EXPECT_NE(osgt.find("Name \"tank_body_group\""), std::string::npos);
     EXPECT_NE(osgt.find("osg::LOD"), std::string::npos);
     EXPECT_EQ(log.find("Unknown record"), std::string::npos) << log;
+
+    // And the other way: OpenSceneGraph's own export of the model reads
+    // back with the same triangles.
+    std::string cmd = "cd " + dir.string() + " && osgconv -O preserveFace model.flt osg.flt >/dev/null 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::ifstream in(dir / "osg.flt", std::ios::binary);
+    std::vector<uint8_t> theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FltFile back;
+    FmtMessages msgs;
+    ASSERT_EQ(flt_read(theirs, "osg.flt", &back, &msgs), 0) << (msgs.empty() ? "" : msgs[0].text);
+    EXPECT_EQ(flt_count(back).triangles, ours.triangles);
     std::filesystem::remove_all(dir);
 }
