@@ -14,6 +14,7 @@ Font::Font() = default;
 Font::~Font() {
     if (face_) FT_Done_Face(FT_Face(face_));
     if (library_) FT_Done_FreeType(FT_Library(library_));
+    if (fontconfig_) FcFini();   // releases fontconfig's caches and configuration
 }
 
 // A face qualifies when it covers A-Z, 0-9 and the punctuation the texts use.
@@ -30,6 +31,7 @@ bool Font::load(std::string *error) {
         *error = "fontconfig failed to initialise";
         return false;
     }
+    fontconfig_ = true;
     // Preferred faces first; the first one that exists, is bold and covers
     // Latin wins, so the choice does not depend on fontconfig's ranking.
     const char *families[] = {"Liberation Sans", "DejaVu Sans", "Arial", "Helvetica", "FreeSans", "Sans"};

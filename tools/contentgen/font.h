@@ -39,6 +39,7 @@ private:
     void *library_ = nullptr;
     void *face_ = nullptr;
     std::string path_;
+    bool fontconfig_ = false;
     mutable std::map<std::pair<int, int>, GlyphBitmap> cache_;
 };
 
