@@ -17,6 +17,7 @@
 #include "engine/media/font.h"
 #include "engine/media/material.h"
 #include "engine/media/texture.h"
+#include "engine/media/trail.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
@@ -279,6 +280,7 @@ int GV_sys_frame()
     // 9: channel routines.
     GVI_chn_frame();
     // 10: trails.
+    GVI_trail_frame();
     // 11: drawing and swap.
     draw_and_swap();
     GVI_auto_end_frame(g_sys.frame_number);
