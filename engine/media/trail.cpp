@@ -40,6 +40,7 @@ struct GVU_Trail {
     int offset_flag;
     TrailPoint ring[TRAIL_CAPACITY];
     int newest;   // index of the newest point in the ring
+    float anchor[3];  // where the newest point was appended (the merge test's line)
     int count;    // points held
     int length;   // points kept
     int style;
@@ -101,7 +102,9 @@ float distance(const float a[3], const float b[3])
 }
 
 // The merge test: p continues the line from a through b (it lies beyond b,
-// within the tolerance of that line), so b adds nothing to the path.
+// within the tolerance of that line). b is where the newest point was first
+// put, so however long the newest point keeps moving on, every position it
+// passed stays within the tolerance of the line: curves keep their points.
 bool continues_line(const float p[3], const float a[3], const float b[3])
 {
     float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
@@ -151,6 +154,7 @@ void append(GVU_Trail *t, const float pos[3])
     t->count = std::min(t->count + 1, std::min(t->length, TRAIL_CAPACITY));
     TrailPoint &p = point(t, t->count - 1);
     memcpy(p.pos, pos, sizeof p.pos);
+    memcpy(t->anchor, pos, sizeof t->anchor);
     p.along = along;
     p.age = 0.0f;
 }
@@ -168,7 +172,7 @@ void update(GVU_Trail *t, float dt)
     } else {
         TrailPoint &newest = point(t, t->count - 1);
         if (memcmp(newest.pos, emit, sizeof emit) == 0) return;
-        if (t->merging && t->count >= 3 && continues_line(emit, point(t, t->count - 2).pos, newest.pos)) {
+        if (t->merging && t->count >= 3 && continues_line(emit, point(t, t->count - 2).pos, t->anchor)) {
             // The newest point adds nothing to the line: move it on.
             TrailPoint &before = point(t, t->count - 2);
             memcpy(newest.pos, emit, sizeof emit);
