@@ -82,6 +82,8 @@ const ExpandCase kCases[] = {
      8, {}, -2, "GV: Error: efs: memory allocation failure\n"},
 };
 
+void PrintTo(const ExpandCase &c, std::ostream *os) { *os << c.spec; }
+
 class ExpandTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(ExpandTest, Candidates)

@@ -105,6 +105,8 @@ const FieldCase kFields[] = {
     {"report_mask=anything", &R::report_mask, 15},
 };
 
+void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.keywords; }
+
 class ImportFieldTest : public ImportTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(ImportFieldTest, KeywordSetsField)
