@@ -42,12 +42,17 @@ void report(const Expansion &ex, const char *format, ...) __attribute__((format(
 void report(const Expansion &ex, const char *format, ...)
 {
     if (!(ex.options & GVU_EFS_REPORT)) return;
-    char text[2048];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    int n = vsnprintf(nullptr, 0, format, ap);
     va_end(ap);
-    G_msg(stderr, G_MSG_SEV_ERROR, 0, "%s", text);
+    if (n < 0) return;
+    std::string text((size_t)n + 1, '\0');
+    va_start(ap, format);
+    vsnprintf(text.data(), text.size(), format, ap);
+    va_end(ap);
+    text.pop_back();
+    G_msg(stderr, G_MSG_SEV_ERROR, 0, "%s", text.c_str());
 }
 
 bool fail(Expansion &ex, int code)
@@ -58,7 +63,8 @@ bool fail(Expansion &ex, int code)
 
 bool fail_memory(Expansion &ex)
 {
-    report(ex, "efs: memory allocation failure\n");
+    // Without formatting: this may run when allocation has just failed.
+    if (ex.options & GVU_EFS_REPORT) G_msg(stderr, G_MSG_SEV_ERROR, 0, "efs: memory allocation failure\n");
     return fail(ex, GVU_EFS_ERR_MEMORY);
 }
 
