@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,14 +44,19 @@ bool stop_requested() { return g_cms.end || g_cms.abort || g_cms.quit; }
 
 int execute_statement(const std::string &raw)
 {
-    std::string collapsed = GVI_lex_collapse_blanks(raw);
-    if (collapsed.empty()) return 0;
-    GVI_Statement st;
-    if (GVU_efs_substitute(collapsed, GVU_EFS_REPORT, cms_lookup, st.text) < 0) return -1;
-    if (g_cms.verify >= 2) printf("%s\n", st.text.c_str());
-    if (GVI_lex_tokenize(st.text, st.tokens) < 0) return -1;
-    if (st.tokens.empty()) return 0;
-    return GVI_cmd_dispatch(st);
+    try {
+        std::string collapsed = GVI_lex_collapse_blanks(raw);
+        if (collapsed.empty()) return 0;
+        GVI_Statement st;
+        if (GVU_efs_substitute(collapsed, GVU_EFS_REPORT, cms_lookup, st.text) < 0) return -1;
+        if (g_cms.verify >= 2) printf("%s\n", st.text.c_str());
+        if (GVI_lex_tokenize(st.text, st.tokens) < 0) return -1;
+        if (st.tokens.empty()) return 0;
+        return GVI_cmd_dispatch(st);
+    } catch (const std::bad_alloc &) {
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to allocate memory\n");
+        return -1;
+    }
 }
 
 int execute_text(std::string_view text)
@@ -112,7 +118,13 @@ int process_lines(FILE *f, bool terminal)
     std::string command;
     for (;;) {
         bool too_long = false;
-        if (!read_command(f, terminal, command, &too_long)) break;
+        try {
+            if (!read_command(f, terminal, command, &too_long)) break;
+        } catch (const std::bad_alloc &) {
+            G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to allocate dynamic memory for command line\n");
+            rc = -1;
+            break;
+        }
         if (too_long) {
             G_msg(stderr, G_MSG_SEV_ERROR, 0, "command too long - unable to allocate dynamic memory\n");
             rc = -1;

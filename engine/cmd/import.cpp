@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <vector>
 
@@ -170,7 +171,7 @@ auto find_importer(const std::vector<Entry> &table, const char *file) -> decltyp
 
 template <class Entry, class Routine>
 int register_importer(std::vector<Entry> &table, const char *suffix, Routine routine)
-{
+try {
     if (!suffix) return -1;
     for (size_t i = 0; i < table.size(); i++) {
         if (strcasecmp(table[i].suffix.c_str(), suffix) == 0) {
@@ -181,6 +182,8 @@ int register_importer(std::vector<Entry> &table, const char *suffix, Routine rou
     }
     if (routine) table.push_back({suffix, routine});
     return 0;
+} catch (const std::bad_alloc &) {
+    return -1;
 }
 
 std::string_view trim(std::string_view s)

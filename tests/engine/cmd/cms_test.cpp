@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/cmd/cms.h"
@@ -59,6 +61,8 @@ const LineCase kLines[] = {
     {"if without command", {}, "if exists tank.flt", "", "GV: Error: not enough parameters\n", -1},
     {"if unknown condition", {}, "if maybe X echo", "", "GV: Error: unrecognized keyword \"maybe\" in command \"\"\n",
      -1},
+    {"if exists with a bad specification", {}, "if exists ~bob/x echo y", "",
+     "GV: Error: efs: No support for ~ followed by name while expanding file spec ~bob/x\n", -1},
     {"if with garbage in the command", {}, "if exists tank.flt version 1 2", "version: arg = 1\n",
      "GV: Error: garbage at end of command\n", -1},
     {"undefine", {{"CT_U", "1"}}, "undefine CT_U; unsetenv CT_U; echo done",
@@ -113,6 +117,8 @@ const LineCase kLines[] = {
     {"import of a missing file", {}, "import file=nothere.flt", "",
      "GV: Error: unable to open file: nothere.flt\nGV:     no matching file was found\n", -1},
 };
+
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.line; }
 
 class CmsLineTest : public CmdTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -334,6 +340,21 @@ TEST_F(CmsTest, BackslashPathsWork)
     EXPECT_EQ(o.out, "sub\n");
     ASSERT_EQ(GVI_imp_queue_length(), 1);
     EXPECT_STREQ(GVI_imp_queue_head()->file, "./sub/m.flt");
+}
+
+TEST_F(CmsTest, TerminalInputShowsPrompts)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    // Two commands, the second continued on the next line, then end of input.
+    const char input[] = "echo hi\necho a \\\nb\n\x04";
+    ASSERT_EQ(write(master, input, sizeof input - 1), (ssize_t)(sizeof input - 1));
+    CapturedOutput o = capture([&] { EXPECT_EQ(GVI_cms_execute_file(slave.c_str(), false), 0); });
+    close(master);
+    EXPECT_EQ(o.out, "cmd> hi\ncmd> cmd- a b\ncmd> ");
 }
 
 // ---- start-up files ----
