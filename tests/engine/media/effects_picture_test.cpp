@@ -160,6 +160,12 @@ TEST_F(EffectPictures, TrailsOfEveryStyle)
         GVU_trail_set_source(trail[i], src[i]);
         GV_scn_add_object(g_world.scene, trail[i]);
     }
+    // The default trail texture came from the search path.
+    GV_Txr *texture = nullptr;
+    GV_txr_inq_by_name("GVU_TRAIL_TEXTURE", &texture);
+    int defined = 0;
+    GV_txr_inq_defined(texture, &defined);
+    EXPECT_EQ(defined, 1);
     GVU_trail_set_line(trail[0], 3.0f, 1, 0xFFFF);
     GVU_trail_set_width(trail[1], 25.0f);
     GVU_trail_set_roll(trail[1], 0.3f);

@@ -333,3 +333,42 @@ TEST_F(Effects, SequenceOfTenFramesAtEngineRatePlaysOnce)
     GV_obi_free(obi);
     GV_obi_free(second);
 }
+
+TEST_F(Effects, SmokeDefaultTextureFromTheEnvironmentOrWithAWarning)
+{
+    MediaTempDir dir("smoke_texture");
+    auto drop_texture = [] {
+        GV_Txr *t = nullptr;
+        GV_txr_inq_by_name("GVU_SMOKE_TEXTURE", &t);
+        if (t) GV_txr_free(t);
+    };
+    auto start_smoke = [] {
+        GV_Obi *smoke = nullptr;
+        GVU_smk_create(&smoke);
+        testing::internal::CaptureStderr();
+        GVU_smk_start(smoke);
+        std::string out = testing::internal::GetCapturedStderr();
+        GVU_smk_free(smoke);
+        return out;
+    };
+    drop_texture();
+    unsetenv("GVU_ENV_SMOKE_TEXTURE");
+    std::string out = start_smoke();
+    EXPECT_NE(out.find("GVU_smk: warning: smoke default texture creation had problems: gvu_smk.rgba\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(start_smoke(), "");  // the texture exists now, if undefined: no second warning
+
+    drop_texture();
+    media_write_sgi(dir.file("puff.rgba"), 8, 8, 4, media_solid(8, 8, {255, 255, 255, 128}));
+    setenv("GVU_ENV_SMOKE_TEXTURE", dir.file("puff.rgba").c_str(), 1);
+    out = start_smoke();
+    EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+    GV_Txr *t = nullptr;
+    GV_txr_inq_by_name("GVU_SMOKE_TEXTURE", &t);
+    int defined = 0;
+    GV_txr_inq_defined(t, &defined);
+    EXPECT_EQ(defined, 1);
+    unsetenv("GVU_ENV_SMOKE_TEXTURE");
+    drop_texture();
+}
