@@ -292,6 +292,8 @@ int load_texels(GV_Txr *t, const uint8_t *pixels, bool glide)
     GLint internal = internal_format(t->components);
     GLenum format = external_format(t->components);
     if (mipmaps) {
+        // Every level (an earlier definition without mipmaps limited them).
+        sgl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
         GLint err = sgl::gluBuild2DMipmaps(GL_TEXTURE_2D, internal, t->width, t->height, format, GL_UNSIGNED_BYTE,
                                            pixels);
         if (err != 0) {

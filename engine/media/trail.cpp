@@ -141,6 +141,15 @@ void rebuild_ribbon(GVU_Trail *t)
     for (int i = 0; i < t->count; i++) compute_side(t, i);
 }
 
+// After a frame's point: only the ends changed (the newest two, and the
+// oldest, which may have lost its neighbour).
+void update_ribbon_ends(GVU_Trail *t)
+{
+    if (t->style < 2 || t->count == 0) return;
+    compute_side(t, 0);
+    for (int i = std::max(1, t->count - 2); i < t->count; i++) compute_side(t, i);
+}
+
 void drop_oldest_beyond_length(GVU_Trail *t)
 {
     t->count = std::min(t->count, t->length);
@@ -182,7 +191,7 @@ void update(GVU_Trail *t, float dt)
             append(t, emit);
         }
     }
-    rebuild_ribbon(t);
+    update_ribbon_ends(t);
 }
 
 void draw_lines(GVU_Trail *t)
@@ -374,6 +383,7 @@ int GVU_trail_set_length(GV_Obi *obi, int length)
     if (!t || length < 0) return -1;
     t->length = std::min(length, TRAIL_CAPACITY);
     drop_oldest_beyond_length(t);
+    update_ribbon_ends(t);
     return 0;
 }
 

@@ -84,7 +84,9 @@ TEST_F(Effects, TrailMergesPointsOnAStraightPath)
         move_to(src, 90, 0, 100);
         GVI_trail_frame();
         EXPECT_EQ(points(trail), merging ? 4 : 12);
-        if (merging) EXPECT_EQ(point_of(trail, 2), (std::vector<float>{90, 0, 0}));
+        if (merging) {
+            EXPECT_EQ(point_of(trail, 2), (std::vector<float>{90, 0, 0}));
+        }
         GVU_trail_free(trail);
         GV_obi_free(src);
     }
