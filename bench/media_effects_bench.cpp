@@ -15,6 +15,7 @@
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
 #include "engine/core/simlist.h"
+#include "engine/core/sys.h"
 #include "engine/core/timing.h"
 #include "engine/media/smoke.h"
 #include "engine/media/texture.h"
@@ -37,10 +38,10 @@ void setup()
     if (done) return;
     setenv("GV_ENV_HEADLESS", "1", 0);
     setenv("G_ENV_MSG_VERBOSITY", "ERROR", 1);
-    setenv("GV_ENV_TEXTURE_STATE", "0", 1);  // no default texture files needed
     GVL_hw_open_context();
     GVI_env_reset();
     GVI_txr_init();
+    GV_sys_set_state(GV_STATE_TEXTURE, 0);  // no default texture files needed
     GVI_timing_init(1.0 / 30.0);
     done = true;
 }
