@@ -44,6 +44,7 @@ bool is_vertex_record(uint16_t op)
 struct Level {
     std::vector<FltNode> *list;     // where nodes of this level go
     FltNode *owner;                 // the node whose children (or subfaces) these are; null at the root
+    bool subfaces = false;          // a push subface level: its owner takes no vertices from it
 };
 
 struct Reader {
@@ -103,12 +104,13 @@ void Reader::fail_mid_record()
     fmt_message(messages, FMT_ERROR, "mgl_file_read_record: file: %s: record %d: file ends in the middle of record\n",
                 name.c_str(), record_no);
     damaged = true;
+    finished = true;
 }
 
 // Reads the next record, joining continuation records to it.
 bool Reader::next_record(uint16_t *opcode, std::span<const uint8_t> *body, size_t *start)
 {
-    if (pos >= bytes.size()) return false;
+    if (finished || pos >= bytes.size()) return false;
     if (bytes.size() - pos < 4) {
         record_no++;
         fail_mid_record();
@@ -126,6 +128,7 @@ bool Reader::next_record(uint16_t *opcode, std::span<const uint8_t> *body, size_
         fmt_message(messages, FMT_ERROR, "mgl_file_read_record: file: %s: record %d: invalid record length %u\n",
                     name.c_str(), record_no, unsigned(len));
         damaged = true;
+        finished = true;
         return false;
     }
     if (bytes.size() - pos < len) {
@@ -196,7 +199,7 @@ void Reader::dispatch(uint16_t op, std::span<const uint8_t> body, size_t start)
             fmt_message(messages, FMT_WARNING, "%s: record %d: push subface without a face\n", name.c_str(), record_no);
             stack.push_back(stack.empty() ? Level{&out->nodes, nullptr} : stack.back());
         } else {
-            stack.push_back({&owner->subfaces, owner});
+            stack.push_back({&owner->subfaces, owner, true});
         }
         current = nullptr;
         header_current = false;
@@ -430,7 +433,7 @@ FltNode *Reader::vertex_holder()
     auto holds = [](const FltNode *n) {
         return n && (n->kind() == FLT_FACE || n->kind() == FLT_LIGHT_POINT || n->kind() == FLT_INDEXED_LIGHT_POINT);
     };
-    if (!stack.empty() && holds(stack.back().owner)) return stack.back().owner;
+    if (!stack.empty() && !stack.back().subfaces && holds(stack.back().owner)) return stack.back().owner;
     // Tolerated: a vertex list written without its push/pop.
     if (!header_current && holds(current)) return current;
     return nullptr;
@@ -533,6 +536,9 @@ void Reader::extension_block(std::span<const uint8_t> first_body)
         if (op == FLT_OP_POP_EXTENSION) depth--;
         block.push_back({op, std::vector<uint8_t>(body.begin(), body.end())});
     }
+    // A block cut off by the end of the file is closed, so that writing it
+    // back keeps the records after it out of the block.
+    for (; depth > 0; depth--) block.push_back({FLT_OP_POP_EXTENSION, std::vector<uint8_t>(20, 0)});
     std::vector<FltRecord> *target = extras_target();
     for (FltRecord &rec : block) target->push_back(std::move(rec));
 }
@@ -792,14 +798,14 @@ void Reader::ancillary(uint16_t op, std::span<const uint8_t> body)
         std::string text = r.text(0, body.size());
         if (header_current) out->header.id = std::move(text);
         else if (current) current->name = std::move(text);
-        else extra(op, body);
+        else fmt_message(messages, FMT_WARNING, "%s: record %d: long ID without a node ignored\n", name.c_str(), record_no);
         return;
     }
     case FLT_OP_COMMENT: {
         std::string text = r.text(0, body.size());
-        if (header_current) out->comments.push_back(std::move(text));
-        else if (current) current->comments.push_back(std::move(text));
-        else extra(op, body);
+        // A comment without a node before it goes with the header's.
+        if (current && !header_current) current->comments.push_back(std::move(text));
+        else out->comments.push_back(std::move(text));
         return;
     }
     case FLT_OP_MATRIX:
@@ -874,7 +880,8 @@ void Reader::local_vertex_pool(FieldReader r)
 
 void Reader::mesh_primitive(FieldReader r)
 {
-    FltNode *mesh = !stack.empty() && stack.back().owner && stack.back().owner->kind() == FLT_MESH
+    FltNode *mesh = !stack.empty() && !stack.back().subfaces && stack.back().owner &&
+                            stack.back().owner->kind() == FLT_MESH
                         ? stack.back().owner
                         : nullptr;
     if (!mesh) {
