@@ -178,6 +178,37 @@ TEST_F(ImageImport, TdfFilesOfEveryFormatBecomeRgba)
         }
         GV_image_free(&img);
     }
+    // The formats the encoder does not make: one texel each, written as the
+    // file stores it, and the colour it stands for.
+    struct Texel {
+        int format;
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> rgba;
+    } texels[] = {
+        {TDF_RGB332, {0xE3}, {255, 0, 255, 255}},
+        {TDF_AI44, {0xF8}, {136, 136, 136, 255}},
+        {TDF_ARGB8332, {0x80, 0x1C}, {0, 255, 0, 128}},
+        {TDF_AP88, {0x40, 0x07}, {0x12, 0x34, 0x56, 0x40}},
+        {TDF_YIQ422, {0xF0}, {200, 200, 200, 255}},
+        {TDF_AYIQ8422, {0x22, 0xF0}, {200, 200, 200, 0x22}},
+    };
+    for (const Texel &c : texels) {
+        TdfTexture tex;
+        tex.format = c.format;
+        tex.small_lod = tex.large_lod = 1;
+        tex.palette[7] = 0xFF123456;
+        tex.ncc.y[15] = 200;
+        tex.data = c.data;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(tdf_write(tex, &bytes, nullptr), 0) << tdf_format_name(c.format);
+        std::string path = dir.file(std::string("one_") + tdf_format_name(c.format) + ".3df");
+        media_write_bytes(path, bytes);
+        GV_Image img;
+        ASSERT_EQ(GV_imp_import_image(path.c_str(), 0, &img), 0) << path;
+        EXPECT_EQ(img.pixel_type, GV_PIXEL_GLIDE);
+        EXPECT_EQ(std::vector<uint8_t>(img.pixels, img.pixels + 4), c.rgba) << tdf_format_name(c.format);
+        GV_image_free(&img);
+    }
     // The 565 level 0 keeps each colour within its quantisation step.
     TdfTexture tex;
     ASSERT_EQ(tdf_encode(w, h, rgba, TDF_RGB565, TdfEncodeOptions{}, &tex, nullptr), 0);
