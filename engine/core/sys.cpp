@@ -291,6 +291,7 @@ int GV_sys_shutdown()
 {
     g_sys.run_state = 2;
     if (g_sys.shutdown) g_sys.shutdown();
+    GVI_txr_shutdown();
     GVL_hw_shutdown();
     GVI_fnt_shutdown();
     GVP_console_restore();

@@ -627,6 +627,12 @@ void GVI_txr_init()
     GV_geo_set_texture_binder([](GV_Txr *t) { GV_txr_set_current(t); });
 }
 
+void GVI_txr_shutdown()
+{
+    while (!g_txr.list.empty()) GV_txr_free(g_txr.list.back());
+    g_txr.current = nullptr;
+}
+
 void GVI_txr_define_pending()
 {
     for (GV_Txr *t : g_txr.list)
