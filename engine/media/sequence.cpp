@@ -49,7 +49,8 @@ struct SequenceModule {
     };
     std::vector<Entry> definitions;
 };
-SequenceModule g_ani;
+// Never destroyed: records stay reachable until the process ends.
+SequenceModule &g_ani = *new SequenceModule;
 
 GVU_Ani *template_of(GV_Obd *obd)
 {

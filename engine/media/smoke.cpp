@@ -90,7 +90,8 @@ struct SmokeModule {
     GV_Obd *definition = nullptr;
     std::vector<GVU_Smoke *> free_records;
 };
-SmokeModule g_smk;
+// Never destroyed: records stay reachable until the process ends.
+SmokeModule &g_smk = *new SmokeModule;
 
 GVU_Smoke *smoke_of(GV_Obi *obi)
 {

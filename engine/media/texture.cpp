@@ -66,7 +66,8 @@ struct TextureModule {
     int retain = 0;
     bool sized_formats = false;
 };
-TextureModule g_txr;
+// Never destroyed: records stay reachable until the process ends.
+TextureModule &g_txr = *new TextureModule;
 
 bool valid(const GV_Txr *txr) { return GVI_kind_is(txr, GV_KIND_TXR); }
 

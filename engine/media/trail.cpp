@@ -63,7 +63,8 @@ struct TrailModule {
     std::vector<GVU_Trail *> following;  // trails with a source
     std::vector<GVU_Trail *> free_records;
 };
-TrailModule g_trl;
+// Never destroyed: records stay reachable until the process ends.
+TrailModule &g_trl = *new TrailModule;
 
 GVU_Trail *trail_of(GV_Obi *obi)
 {
