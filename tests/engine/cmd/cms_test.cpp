@@ -310,11 +310,29 @@ TEST_F(CmsTest, ExitEndsOnlyTheCurrentFileAndAbortEndsAll)
     EXPECT_EQ(o.out, "next\n");
 }
 
-TEST_F(CmsTest, SelfSourcingFileStopsAtTheNestingLimit)
+TEST_F(CmsTest, FilesThatSourceThemselvesAreRefused)
 {
-    write_file("loop.cmd", "source loop.cmd\n");
+    // Twice per level, the recursion would take exponential time before any depth limit.
+    write_file("loop.cmd", "echo loop\nsource $0\nsource $0\n");
+    write_file("ping.cmd", "echo ping\n@pong.cmd\n");
+    write_file("pong.cmd", "echo pong\nsource ./ping.cmd\n");
     CapturedOutput o = capture([] { EXPECT_EQ(GVI_cms_execute_file("loop.cmd", false), -1); });
-    EXPECT_NE(o.err.find("process_file:  command files nested more than 32 deep at loop.cmd\n"), std::string::npos);
+    EXPECT_EQ(o.out, "loop\n");
+    EXPECT_EQ(o.err, "GV: Error: process_file:  loop.cmd is already being executed\n"
+                     "GV: Error: process_file:  loop.cmd is already being executed\n");
+    o = capture([] { EXPECT_EQ(GVI_cms_execute_file("ping.cmd", false), -1); });
+    EXPECT_EQ(o.out, "ping\npong\n");
+    EXPECT_EQ(o.err, "GV: Error: process_file:  ./ping.cmd is already being executed\n");
+    // A file may run again once it has ended.
+    o = capture([] { EXPECT_EQ(GVI_cms_execute_statements("@pong.cmd; @pong.cmd"), -1); });
+    EXPECT_EQ(o.out, "pong\nping\npong\nping\n");
+}
+
+TEST_F(CmsTest, NestingOfDistinctFilesIsLimited)
+{
+    for (int i = 0; i < 40; i++) write_file("n" + std::to_string(i) + ".cmd", "@n" + std::to_string(i + 1) + ".cmd\n");
+    CapturedOutput o = capture([] { EXPECT_EQ(GVI_cms_execute_file("n0.cmd", false), -1); });
+    EXPECT_NE(o.err.find("process_file:  command files nested more than 32 deep at n32.cmd\n"), std::string::npos);
 }
 
 TEST_F(CmsTest, OverlongLineStopsTheFile)
