@@ -474,7 +474,6 @@ void Reader::vertex_list(FieldReader r, bool morph)
     };
     size_t stride = morph ? 8 : 4;
     size_t n = r.bytes.size() / stride;
-    target->reserve(target->size() + n);
     for (size_t i = 0; i < n; i++) {
         uint32_t a, b;
         if (!lookup(r.u32(i * stride), &a)) continue;

@@ -506,6 +506,7 @@ GV_Obi *GVI_obi_first_child(const GV_Obi *obi) { return obi->first_child; }
 GV_Obi *GVI_obi_next_sibling(const GV_Obi *obi) { return obi->next; }
 const char *GVI_obi_name(const GV_Obi *obi) { return obi->name; }
 int GVI_obi_is_identity(const GV_Obi *obi) { return obi->identity; }
+uint64_t GVI_obi_serial(const GV_Obi *obi) { return obi->serial; }
 int GVI_obi_active(const GV_Obi *obi) { return obi->active; }
 int GVI_obi_visible(const GV_Obi *obi) { return obi->visible; }
 int GVI_obi_priority(const GV_Obi *obi) { return obi->priority; }

@@ -7,12 +7,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/cmd/cms.h"
+#include "engine/cmd/import.h"
 #include "engine/core/automation.h"
 #include "engine/core/env.h"
 #include "engine/core/message.h"
 #include "engine/core/simlist.h"
 #include "engine/core/timing.h"
 #include "engine/media/font.h"
+#include "engine/media/material.h"
+#include "engine/media/texture.h"
+#include "engine/media/trail.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
@@ -202,7 +207,9 @@ int GV_sys_init()
     // 2: frame timing.
     g_sys.frame_number = 0;
     GVI_timing_init(GVI_auto_clock_step());
-    // 3: the start-up command files would run here (command language).
+    // 3: the start-up command files, before any engine variable is read, so
+    // that they may define them; their import requests wait for step 13.
+    GVI_cms_init();
     // 4: environment.
     g_sys.run_state = 0;
     setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -224,6 +231,7 @@ int GV_sys_init()
     // 7: fonts.
     GVI_fnt_init();
     // 8-9: mesh switches, materials, lights, scenes, cameras, object templates.
+    GVI_mtl_init();
     GVI_lsr_init(hw.max_lights);
     GVI_scn_init();
     GVI_cam_init();
@@ -234,14 +242,17 @@ int GV_sys_init()
     // 11: surfaces, textures and fog lists; the fog switch.
     g_sys.fog_state = GV_env_read("GV_ENV_FOG_STATE", 1);
     g_sys.texture_state = GV_env_read("GV_ENV_TEXTURE_STATE", 1);
+    GVI_txr_init();
     GVI_fog_init();
     // 12: the pre-init routine.
     if (g_sys.preinit) g_sys.preinit();
     // 13: queued import requests.
+    GVI_imp_process_queue(nullptr);
     G_msg(stderr, G_MSG_SEV_INFO, 0, "initial import request processing complete\n");
     // 14: the init routine.
     if (g_sys.init) g_sys.init();
-    // 15: closing steps.
+    // 15: closing steps: textures not yet defined are defined now.
+    GVI_txr_define_pending();
     place_mouse_arena();
     // 16.
     g_sys.run_state = 1;
@@ -269,6 +280,7 @@ int GV_sys_frame()
     // 9: channel routines.
     GVI_chn_frame();
     // 10: trails.
+    GVI_trail_frame();
     // 11: drawing and swap.
     draw_and_swap();
     GVI_auto_end_frame(g_sys.frame_number);
@@ -279,6 +291,7 @@ int GV_sys_shutdown()
 {
     g_sys.run_state = 2;
     if (g_sys.shutdown) g_sys.shutdown();
+    GVI_txr_shutdown();
     GVL_hw_shutdown();
     GVI_sys_release_all();
     GVP_console_restore();
@@ -327,14 +340,7 @@ int GV_sys_set_state(int id, int value)
         return 0;
     case GV_STATE_TEXTURE:
         g_sys.texture_state = value;
-        if (GVL_hw_context_open()) {
-            if (value) {
-                sgl::glEnable(GL_TEXTURE_2D);
-            } else {
-                sgl::glBindTextureEXT(GL_TEXTURE_2D, 0);
-                sgl::glDisable(GL_TEXTURE_2D);
-            }
-        }
+        GVI_txr_set_texturing(value);
         return 0;
     default:
         return -1;
