@@ -203,6 +203,9 @@ int GV_sys_run(int argc, char **argv)
 
 int GV_sys_init()
 {
+    // Standard output is line buffered before anything (the start-up files
+    // included) can print on it.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     // 1: render layer set-up (vertex pooling is read when the context opens).
     // 2: frame timing.
     g_sys.frame_number = 0;
@@ -212,7 +215,6 @@ int GV_sys_init()
     GVI_cms_init();
     // 4: environment.
     g_sys.run_state = 0;
-    setvbuf(stdout, nullptr, _IOLBF, 0);
     GVP_fpu_set_traps(GV_env_begins_with("GV_ENV_TRAP_FP", '1'));
     GVI_env_init();
     GVI_auto_init();
