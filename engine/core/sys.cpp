@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/cmd/cms.h"
+#include "engine/cmd/import.h"
 #include "engine/core/automation.h"
 #include "engine/core/env.h"
 #include "engine/core/message.h"
@@ -202,7 +204,9 @@ int GV_sys_init()
     // 2: frame timing.
     g_sys.frame_number = 0;
     GVI_timing_init(GVI_auto_clock_step());
-    // 3: the start-up command files would run here (command language).
+    // 3: the start-up command files, before any engine variable is read, so
+    // that they may define them; their import requests wait for step 13.
+    GVI_cms_init();
     // 4: environment.
     g_sys.run_state = 0;
     setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -238,6 +242,7 @@ int GV_sys_init()
     // 12: the pre-init routine.
     if (g_sys.preinit) g_sys.preinit();
     // 13: queued import requests.
+    GVI_imp_process_queue(nullptr);
     G_msg(stderr, G_MSG_SEV_INFO, 0, "initial import request processing complete\n");
     // 14: the init routine.
     if (g_sys.init) g_sys.init();

@@ -1,0 +1,259 @@
+#include "engine/cmd/cms.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/cmd/commands.h"
+#include "engine/cmd/filespec.h"
+#include "engine/cmd/import.h"
+#include "engine/cmd/lexer.h"
+#include "engine/core/message.h"
+
+namespace {
+
+// Command files may source each other this deep (a file that sources itself
+// stops here instead of exhausting the stack).
+constexpr int kMaxFileDepth = 32;
+// Longest command line of a file, continuation lines included.
+constexpr size_t kMaxLine = 1 << 20;
+
+struct CmsState {
+    std::string input_name;  // $0
+    bool has_input = false;
+    int verify = 0;
+    bool abort = false;      // stop every command file back to the top level (or the terminal)
+    bool end = false;        // stop the current file
+    bool quit = false;       // stop everything: the engine is shutting down
+    int file_depth = 0;
+};
+CmsState g_cms;
+
+// "$" lookup: $0 is the current input file, anything else the environment.
+const char *cms_lookup(const char *name)
+{
+    if (strcmp(name, "0") == 0) return g_cms.has_input ? g_cms.input_name.c_str() : nullptr;
+    return getenv(name);
+}
+
+bool stop_requested() { return g_cms.end || g_cms.abort || g_cms.quit; }
+
+int execute_statement(const std::string &raw)
+{
+    std::string collapsed = GVI_lex_collapse_blanks(raw);
+    if (collapsed.empty()) return 0;
+    GVI_Statement st;
+    if (GVU_efs_substitute(collapsed, GVU_EFS_REPORT, cms_lookup, st.text) < 0) return -1;
+    if (g_cms.verify >= 2) printf("%s\n", st.text.c_str());
+    if (GVI_lex_tokenize(st.text, st.tokens) < 0) return -1;
+    if (st.tokens.empty()) return 0;
+    return GVI_cmd_dispatch(st);
+}
+
+int execute_text(std::string_view text)
+{
+    int rc = 0;
+    for (const std::string &statement : GVI_lex_split_statements(text)) {
+        if (stop_requested()) break;
+        if (execute_statement(statement) < 0) rc = -1;
+    }
+    return rc;
+}
+
+// Reads one physical line without its newline. Returns false at end of file
+// when nothing was read; *too_long when the line exceeds the limit.
+bool read_line(FILE *f, std::string &line, size_t limit, bool *too_long)
+{
+    int c;
+    bool any = false;
+    while ((c = getc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (line.size() >= limit) {
+            *too_long = true;
+            return true;
+        }
+        line += (char)c;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+// Reads one command: a line and its continuation lines (a last character "\"
+// outside comments, or an open "/*" comment). Returns false at end of file.
+bool read_command(FILE *f, bool terminal, std::string &command, bool *too_long)
+{
+    command.clear();
+    bool any = false;
+    for (;;) {
+        if (terminal) {
+            fputs(any ? "cmd- " : "cmd> ", stdout);
+            fflush(stdout);
+        }
+        std::string line;
+        bool got = read_line(f, line, kMaxLine - command.size(), too_long);
+        if (*too_long) return true;
+        if (!got) return any;
+        any = true;
+        command += line;
+        size_t backslash;
+        if (!GVI_lex_line_continues(command, &backslash)) return true;
+        if (backslash != std::string::npos) command.erase(backslash, 1);
+        command += '\n';
+    }
+}
+
+int process_lines(FILE *f, bool terminal)
+{
+    int rc = 0;
+    std::string command;
+    for (;;) {
+        bool too_long = false;
+        if (!read_command(f, terminal, command, &too_long)) break;
+        if (too_long) {
+            G_msg(stderr, G_MSG_SEV_ERROR, 0, "command too long - unable to allocate dynamic memory\n");
+            rc = -1;
+            break;
+        }
+        if (g_cms.verify >= 1) {
+            if (g_cms.verify >= 2) printf("Command:\n");
+            printf("%s\n", command.c_str());
+        }
+        if (execute_text(command) < 0) rc = -1;
+        if (g_cms.end) {
+            g_cms.end = false;
+            break;
+        }
+        if (g_cms.abort && terminal) g_cms.abort = false;  // back to the prompt
+        if (g_cms.abort || g_cms.quit) break;
+    }
+    return rc;
+}
+
+// Top-level calls start and end with no stop request pending.
+void clear_stop_requests()
+{
+    if (g_cms.file_depth == 0) g_cms.end = g_cms.abort = g_cms.quit = false;
+}
+
+} // namespace
+
+int GVI_cms_execute(const char *text, void **handle)
+{
+    if (handle) *handle = nullptr;
+    if (!text) return -1;
+    size_t length = strlen(text);
+    if (length >= (size_t)GV_CMS_TEXT_MAX) {
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "GV_cms_execute: command text of %zu characters is too long (at most %d)\n",
+              length, GV_CMS_TEXT_MAX - 1);
+        return -1;
+    }
+    clear_stop_requests();
+    int rc = execute_text(text);
+    clear_stop_requests();
+    if (GVI_imp_process_queue(handle) < 0) rc = -1;
+    return rc;
+}
+
+int GV_cms_execute(const char *text) { return GVI_cms_execute(text, nullptr); }
+
+int GVI_cms_execute_statements(const char *text)
+{
+    if (!text) return -1;
+    clear_stop_requests();
+    int rc = execute_text(text);
+    clear_stop_requests();
+    return rc;
+}
+
+int GVI_cms_execute_file(const char *path, bool silent_if_missing)
+{
+    if (g_cms.file_depth >= kMaxFileDepth) {
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "process_file:  command files nested more than %d deep at %s\n",
+              kMaxFileDepth, path);
+        return -1;
+    }
+    FILE *f = GVU_efs_fopen(path, "r");
+    int err = f ? 0 : errno;
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(f);
+        f = nullptr;
+        err = EISDIR;
+    }
+    if (!f) {
+        if (silent_if_missing && err == ENOENT) return 0;
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "process_file:  error opening input file %s: %s\n", path, strerror(err));
+        return -1;
+    }
+    std::string saved_name = std::move(g_cms.input_name);
+    bool saved_has = g_cms.has_input;
+    g_cms.input_name = path;
+    g_cms.has_input = true;
+    g_cms.abort = false;
+    g_cms.file_depth++;
+    if (g_cms.verify >= 1) G_msg(stderr, G_MSG_SEV_INFO, 0, "[ processing file %s ]\n", path);
+
+    int rc = process_lines(f, isatty(fileno(f)));
+
+    if (g_cms.verify >= 1) {
+        if (g_cms.abort) G_msg(stderr, G_MSG_SEV_INFO, 0, "[ file %s processing aborted ]\n\n", path);
+        else G_msg(stderr, G_MSG_SEV_INFO, 0, "[ end of file for %s ]\n\n", path);
+    }
+    g_cms.file_depth--;
+    g_cms.input_name = std::move(saved_name);
+    g_cms.has_input = saved_has;
+    fclose(f);
+    return rc;
+}
+
+int GVI_cms_init()
+{
+    static const char *const kVariables[] = {"KRO_CMD_FILE_PRE", "GV_CMD_FILE", "KRO_CMD_FILE_POST"};
+    g_cms.abort = false;
+    int rc = 0;
+    for (const char *variable : kVariables) {
+        std::string spec;
+        bool silent = false;
+        if (getenv(variable)) {
+            spec = std::string("$") + variable;
+        } else if (strcmp(variable, "GV_CMD_FILE") == 0) {
+            spec = "{.kroinit,kroinit.cmd}";
+            silent = true;  // the default files are optional
+        } else {
+            continue;
+        }
+        std::vector<std::string> files;
+        if (GVU_efs_expand(spec, GVU_EFS_REPORT, cms_lookup, files) < 0) {
+            rc = -1;
+            continue;
+        }
+        for (const std::string &file : files) {
+            if (GVI_cms_execute_file(file.c_str(), silent) < 0) rc = -1;
+            if (g_cms.abort || g_cms.quit) break;
+        }
+        if (g_cms.abort || g_cms.quit) break;
+    }
+    clear_stop_requests();
+    return rc;
+}
+
+int GVI_cms_inq_verify() { return g_cms.verify; }
+void GVI_cms_set_verify(int level) { g_cms.verify = level; }
+
+const char *GVI_cms_inq_input_name() { return g_cms.has_input ? g_cms.input_name.c_str() : nullptr; }
+
+void GVI_cms_request_end() { g_cms.end = true; }
+void GVI_cms_request_abort() { g_cms.abort = true; }
+void GVI_cms_request_quit() { g_cms.quit = true; }
+
+void GVI_cms_reset()
+{
+    g_cms.verify = 0;
+    g_cms.abort = g_cms.end = g_cms.quit = false;
+    GVI_cmd_reset();
+    GVI_imp_clear_queue();
+}
