@@ -1,0 +1,31 @@
+// Texture objects: a named image (from a file found by the texture search,
+// or from memory) defined to the render layer with filters, mipmaps and an
+// environment mode; plus image import by file suffix.
+#pragma once
+#include "engine/render/image.h"   // GV_Image record
+
+struct GV_Txr;
+
+int GV_txr_create(GV_Txr **txr);
+int GV_txr_set_name(GV_Txr *txr, const char *name);          // cut at 254 characters
+int GV_txr_inq_name(GV_Txr *txr, char name[256]);
+int GV_txr_set_file_name(GV_Txr *txr, const char *path);     // texture search; "" clears
+int GV_txr_set_image(GV_Txr *txr, const GV_Image *image);    // in-memory image
+int GV_txr_set_target(GV_Txr *txr, int level, int target);   // 3553 or 32917
+int GV_txr_set_attribute(GV_Txr *txr, int pname, int value); // filters, wrap (attribute list)
+int GV_txr_set_env_mode(GV_Txr *txr, int mode, const float color[4]); // modulate/decal/blend
+int GV_txr_define(GV_Txr *txr);
+int GV_txr_set_current(GV_Txr *txr);                         // null unbinds
+int GV_txr_inq_by_name(const char *name, GV_Txr **txr);      // exact; none -> null, 0
+int GV_txr_inq_gl_id(GV_Txr *txr, unsigned *id);
+int GV_txr_inq_size(GV_Txr *txr, int *width, int *height, int *components);
+int GV_txr_inq_transparent(GV_Txr *txr, int *transparent);
+int GV_txr_free(GV_Txr *txr);
+// Image import by suffix (SGI by default, ".3df" to the 3DF reader).
+int GV_imp_import_image(const char *path, int wanted_components, GV_Image *image);
+void GV_image_free(GV_Image *image);
+
+// Engine-internal.
+void GVI_txr_init();                 // init step 11: list emptied, options read from the environment
+void GVI_txr_define_pending();       // init step 15
+void GVI_txr_set_texturing(int on);  // called by GV_sys_set_state(1, on)
