@@ -13,6 +13,7 @@
 #include "engine/core/env.h"
 #include "engine/core/message.h"
 #include "engine/core/simlist.h"
+#include "engine/core/surface.h"
 #include "engine/core/timing.h"
 #include "engine/media/font.h"
 #include "engine/scene/camera.h"
@@ -238,6 +239,7 @@ int GV_sys_init()
     // 11: surfaces, textures and fog lists; the fog switch.
     g_sys.fog_state = GV_env_read("GV_ENV_FOG_STATE", 1);
     g_sys.texture_state = GV_env_read("GV_ENV_TEXTURE_STATE", 1);
+    GVI_sur_init();
     GVI_fog_init();
     // 12: the pre-init routine.
     if (g_sys.preinit) g_sys.preinit();
