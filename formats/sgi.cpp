@@ -14,7 +14,8 @@ constexpr size_t HEADER_BYTES = 512;
 constexpr size_t HEADER_READ = 108;   // the part of the header the library reads
 constexpr int MAX_RUN = 126;
 
-uint8_t reduce16(uint16_t v) { return uint8_t((uint32_t(v) * 255 + 32767) / 65535); }
+// 16-bit samples to 8 bits as ImageMagick reduces them (truncating).
+uint8_t reduce16(uint16_t v) { return uint8_t(v / 257); }
 
 void open_failed(FmtMessages *messages)
 {

@@ -26,9 +26,9 @@ struct SgiImage {
 // Largest decoded image accepted (width * height * channels bytes).
 constexpr size_t SGI_MAX_BYTES = size_t(1) << 28;
 
-// Reads an SGI image. 16-bit samples are reduced to 8 bits with rounding
-// ((v * 255 + 32767) / 65535), so 8-bit values stored as v * 257 come back
-// exactly. Returns 0, or -1 with messages naming `name`: the messages are the
+// Reads an SGI image. 16-bit samples are reduced to 8 bits as ImageMagick
+// reduces them (v / 257, truncating), so 8-bit values stored as v * 257 come
+// back exactly and 16-bit files agree with ImageMagick pixel for pixel. Returns 0, or -1 with messages naming `name`: the messages are the
 // engine importer's ("iopen: bad magic number in image file: %s: %x\n", ...).
 int sgi_read(std::span<const uint8_t> bytes, std::string_view name, SgiImage *out,
              FmtMessages *messages);

@@ -16,6 +16,8 @@
 #include "engine/core/surface.h"
 #include "engine/core/timing.h"
 #include "engine/media/font.h"
+#include "engine/media/material.h"
+#include "engine/media/texture.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
@@ -229,6 +231,7 @@ int GV_sys_init()
     // 7: fonts.
     GVI_fnt_init();
     // 8-9: mesh switches, materials, lights, scenes, cameras, object templates.
+    GVI_mtl_init();
     GVI_lsr_init(hw.max_lights);
     GVI_scn_init();
     GVI_cam_init();
@@ -240,6 +243,7 @@ int GV_sys_init()
     g_sys.fog_state = GV_env_read("GV_ENV_FOG_STATE", 1);
     g_sys.texture_state = GV_env_read("GV_ENV_TEXTURE_STATE", 1);
     GVI_sur_init();
+    GVI_txr_init();
     GVI_fog_init();
     // 12: the pre-init routine.
     if (g_sys.preinit) g_sys.preinit();
@@ -248,7 +252,8 @@ int GV_sys_init()
     G_msg(stderr, G_MSG_SEV_INFO, 0, "initial import request processing complete\n");
     // 14: the init routine.
     if (g_sys.init) g_sys.init();
-    // 15: closing steps.
+    // 15: closing steps: textures not yet defined are defined now.
+    GVI_txr_define_pending();
     place_mouse_arena();
     // 16.
     g_sys.run_state = 1;
@@ -323,14 +328,7 @@ int GV_sys_set_state(int id, int value)
         return 0;
     case GV_STATE_TEXTURE:
         g_sys.texture_state = value;
-        if (GVL_hw_context_open()) {
-            if (value) {
-                sgl::glEnable(GL_TEXTURE_2D);
-            } else {
-                sgl::glBindTextureEXT(GL_TEXTURE_2D, 0);
-                sgl::glDisable(GL_TEXTURE_2D);
-            }
-        }
+        GVI_txr_set_texturing(value);
         return 0;
     default:
         return -1;

@@ -21,6 +21,11 @@ int GV_txr_inq_gl_id(GV_Txr *txr, unsigned *id);
 int GV_txr_inq_size(GV_Txr *txr, int *width, int *height, int *components);
 int GV_txr_inq_transparent(GV_Txr *txr, int *transparent);
 int GV_txr_free(GV_Txr *txr);
+// 1 once the texture is defined in the render layer.
+int GV_txr_inq_defined(GV_Txr *txr, int *defined);
+// Replaces the texels of a defined texture in place (level 0; the image must
+// have the defined size and components). Returns 0 or -1.
+int GV_txr_subload(GV_Txr *txr, const GV_Image *image);
 // Image import by suffix (SGI by default, ".3df" to the 3DF reader).
 int GV_imp_import_image(const char *path, int wanted_components, GV_Image *image);
 void GV_image_free(GV_Image *image);
