@@ -63,10 +63,10 @@ int t97_read(std::span<const uint8_t> bytes, std::string_view name_view, T97Bank
         FieldReader r{bytes.subspan(at), false};
         T97Record rec;
         rec.name = r.text(0, T97_NAME_BYTES);
-        rec.width = r.i16(14);
-        rec.height = r.i16(16);
-        rec.components = r.i16(18);
         if (t97_is_raw_name(rec.name)) {
+            rec.width = r.i16(14);
+            rec.height = r.i16(16);
+            rec.components = r.i16(18);
             if (rec.width < 0 || rec.height < 0 || rec.components < 0) return fail(i, "negative image size");
             size_t n = size_t(rec.width) * size_t(rec.height) * size_t(rec.components);
             if (bytes.size() - at - 20 < n) return fail(i, "pixels run past the end of the file");
