@@ -14,6 +14,7 @@
 #include "engine/core/message.h"
 #include "engine/core/simlist.h"
 #include "engine/core/surface.h"
+#include "engine/readers/readers.h"
 #include "engine/core/timing.h"
 #include "engine/media/font.h"
 #include "engine/media/material.h"
@@ -243,6 +244,7 @@ int GV_sys_init()
     g_sys.fog_state = GV_env_read("GV_ENV_FOG_STATE", 1);
     g_sys.texture_state = GV_env_read("GV_ENV_TEXTURE_STATE", 1);
     GVI_sur_init();
+    GVI_rdr_init();
     GVI_txr_init();
     GVI_fog_init();
     // 12: the pre-init routine.
