@@ -3,6 +3,7 @@
 // OpenSceneGraph.
 #include "formats/bytes.h"
 #include "formats/openflight.h"
+#include "tests/support/osgt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 
 namespace {
 
@@ -643,39 +642,9 @@ TEST(FltNames, OpcodeNamesForMessages)
     for (auto &[op, name] : cases) EXPECT_EQ(flt_opcode_name(op), name);
 }
 
-namespace {
-
-bool have_osgconv() { return system("command -v osgconv >/dev/null 2>&1") == 0; }
-
-// Triangles of the primitive sets in an .osgt file.
-long osgt_triangles(const std::string &text)
-{
-    long tris = 0;
-    std::regex arrays(R"(osg::DrawArrays \{[^}]*Mode (\w+)[^}]*Count (\d+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), arrays); it != std::sregex_iterator(); ++it) {
-        std::string mode = (*it)[1];
-        long n = std::stol((*it)[2]);
-        if (mode == "TRIANGLES") tris += n / 3;
-        else if (mode == "QUADS") tris += n / 4 * 2;
-        else if (mode == "TRIANGLE_STRIP" || mode == "TRIANGLE_FAN" || mode == "POLYGON" || mode == "QUAD_STRIP")
-            tris += n - 2;
-    }
-    std::regex elements(R"(osg::DrawElementsU\w+ \{[^}]*Mode (\w+)[^}]*vector (\d+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), elements); it != std::sregex_iterator(); ++it) {
-        std::string mode = (*it)[1];
-        long n = std::stol((*it)[2]);
-        if (mode == "TRIANGLES") tris += n / 3;
-        else if (mode == "QUADS") tris += n / 4 * 2;
-        else tris += n - 2;
-    }
-    return tris;
-}
-
-} // namespace
-
 TEST(FltInterop, OpenSceneGraphReadsWhatWeWrite)
 {
-    if (!have_osgconv()) GTEST_SKIP() << "osgconv (OpenSceneGraph) is not installed";
+    if (!osgconv_available()) GTEST_SKIP() << "osgconv (OpenSceneGraph) is not installed";
     FltFile f;
     f.colors.assign(1024, 0xFFFFFFFFu);
     FltNode tank = flt_group("tank_body_group");
@@ -721,16 +690,11 @@ TEST(FltInterop, OpenSceneGraphReadsWhatWeWrite)
     std::vector<uint8_t> bytes = write_ok(f);
     std::ofstream(dir / "model.flt", std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
                                                             long(bytes.size()));
-    std::string cmd = "cd " + dir.string() + " && osgconv -O preserveFace model.flt out.osgt >log.txt 2>&1";
-    ASSERT_EQ(system(cmd.c_str()), 0) << "osgconv failed";
-    std::stringstream text;
-    text << std::ifstream(dir / "out.osgt").rdbuf();
-    std::string osgt = text.str();
+    std::string osgt, log;
+    ASSERT_TRUE(osgconv_to_osgt((dir / "model.flt").string(), "-O preserveFace", &osgt, &log)) << log;
     EXPECT_EQ(osgt_triangles(osgt), ours.triangles);
     EXPECT_NE(osgt.find("Name \"tank_body_group\""), std::string::npos);
     EXPECT_NE(osgt.find("osg::LOD"), std::string::npos);
-    std::stringstream log;
-    log << std::ifstream(dir / "log.txt").rdbuf();
-    EXPECT_EQ(log.str().find("Unknown record"), std::string::npos) << log.str();
+    EXPECT_EQ(log.find("Unknown record"), std::string::npos) << log;
     std::filesystem::remove_all(dir);
 }
