@@ -15,13 +15,18 @@
 
 namespace {
 
-// Reads the whole file; on failure prints the open-failure messages.
-bool read_file(const char *spec, std::vector<uint8_t> &bytes)
+// Reads the whole file; on failure prints the open-failure messages (the 3D
+// Studio reader has its own).
+bool read_file(const char *spec, std::vector<uint8_t> &bytes, bool tds = false)
 {
     std::string path = GVU_efs_native_path(spec ? spec : "");
     FILE *f = fopen(path.c_str(), "rb");
     if (!f) {
         int err = errno;
+        if (tds) {
+            G_msg(stderr, G_MSG_SEV_ERROR, 0, "can't open 3d studio file %s\n", spec ? spec : "");
+            return false;
+        }
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to open import file: %s: \n", spec ? spec : "");
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "    attempted file spec %s: %s\n", spec ? spec : "", strerror(err));
         if (err == ENOENT) {
@@ -66,8 +71,27 @@ int GVI_rdr_import_openflight(const GV_ImportRequest *rq, GV_ImportResult *resul
     return GVI_rdr_openflight_bytes(bytes.data(), bytes.size(), rq, result);
 }
 
+int GVI_rdr_import_wavefront(const GV_ImportRequest *rq, GV_ImportResult *result)
+{
+    G_msg(stderr, G_MSG_SEV_INFO, 0, "%s Importing Wavefront obj file: %s as %s\n", "wavefront:", rq->file,
+          shown_name(rq).c_str());
+    std::vector<uint8_t> bytes;
+    if (!read_file(rq->file, bytes)) return fail(result);
+    return GVI_rdr_wavefront_bytes(bytes.data(), bytes.size(), rq, result);
+}
+
+int GVI_rdr_import_3ds(const GV_ImportRequest *rq, GV_ImportResult *result)
+{
+    G_msg(stderr, G_MSG_SEV_INFO, 0, "%sImporting 3D Studio file: %s as %s\n", "", rq->file, shown_name(rq).c_str());
+    std::vector<uint8_t> bytes;
+    if (!read_file(rq->file, bytes, true)) return fail(result);
+    return GVI_rdr_3ds_bytes(bytes.data(), bytes.size(), rq, result);
+}
+
 void GVI_rdr_init()
 {
     GV_imp_register_db_importer(".flt", GVI_rdr_import_openflight);
     GV_imp_register_db_importer(".gvm", GVI_rdr_import_openflight);
+    GV_imp_register_db_importer(".obj", GVI_rdr_import_wavefront);
+    GV_imp_register_db_importer(".3ds", GVI_rdr_import_3ds);
 }
