@@ -5,7 +5,6 @@
 // same OpenFlight file. Skipped when osgconv is not installed.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -165,68 +164,13 @@ const char *const kMtl = "newmtl red\nKd 1 0 0\nnewmtl glass\nKd 0 0.5 1\nd 0.5\
 // A 3D Studio file with two meshes and keyframer nodes (hull, turret under it).
 std::vector<uint8_t> tds_fixture()
 {
-    std::vector<uint8_t> out;
-    auto u16 = [](std::vector<uint8_t> &b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](std::vector<uint8_t> &b, uint32_t v) { u16(b, uint16_t(v)), u16(b, uint16_t(v >> 16)); };
-    auto f32 = [&](std::vector<uint8_t> &b, float f) {
-        uint32_t u;
-        memcpy(&u, &f, 4);
-        u32(b, u);
-    };
-    auto chunk = [&](uint16_t id, const std::vector<uint8_t> &payload) {
-        std::vector<uint8_t> c;
-        u16(c, id);
-        u32(c, uint32_t(6 + payload.size()));
-        c.insert(c.end(), payload.begin(), payload.end());
-        return c;
-    };
-    auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
-        std::vector<uint8_t> all;
-        for (const auto &p : parts) all.insert(all.end(), p.begin(), p.end());
-        return all;
-    };
-    auto text = [](const char *s) { return std::vector<uint8_t>(s, s + strlen(s) + 1); };
-    auto object = [&](const char *name, std::vector<std::array<float, 3>> verts, std::vector<std::array<uint16_t, 3>> faces) {
-        std::vector<uint8_t> v, f;
-        u16(v, uint16_t(verts.size()));
-        for (auto &p : verts)
-            for (float x : p) f32(v, x);
-        u16(f, uint16_t(faces.size()));
-        for (auto &t : faces) {
-            for (uint16_t i : t) u16(f, i);
-            u16(f, 0);
-        }
-        return chunk(0x4000, cat({text(name), chunk(0x4100, cat({chunk(0x4110, v), chunk(0x4120, f)}))}));
-    };
-    auto track = [&](uint16_t id, std::vector<float> key) {
-        std::vector<uint8_t> b;
-        u16(b, 0);  // flags
-        u32(b, 0), u32(b, 0);
-        u32(b, 1);  // one key: frame 0, no spline flags, the value
-        u32(b, 0);
-        u16(b, 0);
-        for (float x : key) f32(b, x);
-        return chunk(id, b);
-    };
-    auto node = [&](uint16_t id, const char *name, int16_t parent) {
-        std::vector<uint8_t> hdr = text(name), nid, pivot;
-        u16(hdr, 0), u16(hdr, 0), u16(hdr, uint16_t(parent));
-        u16(nid, id);
-        for (int k = 0; k < 3; k++) f32(pivot, 0);
-        return chunk(0xB002, cat({chunk(0xB030, nid), chunk(0xB010, hdr), chunk(0xB013, pivot),
-                                  track(0xB020, {0, 0, 0}), track(0xB021, {0, 0, 0, 1}), track(0xB022, {1, 1, 1})}));
-    };
-    std::vector<uint8_t> version;
-    u32(version, 3);
-    auto editor = chunk(0x3D3D, cat({chunk(0x3D3E, version),
-                                     object("hull", {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}, {0, 0, 1}, {2, 0, 1}, {2, 3, 1}, {0, 3, 1}},
-                                            {{4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5}}),
-                                     object("turret", {{0.5f, 0.5f, 1}, {1.5f, 0.5f, 1}, {1, 1.5f, 1}, {1, 1, 2}},
-                                            {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}})}));
-    std::vector<uint8_t> range;
-    u32(range, 0), u32(range, 100);
-    auto keyframer = chunk(0xB000, cat({chunk(0xB008, range), node(0, "hull", -1), node(1, "turret", 0)}));
-    return chunk(0x4D4D, cat({chunk(0x0002, version), editor, keyframer}));
+    TdsBuilder b;
+    b.object("hull", {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}, {0, 0, 1}, {2, 0, 1}, {2, 3, 1}, {0, 3, 1}},
+             {{4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5}});
+    b.object("turret", {{0.5f, 0.5f, 1}, {1.5f, 0.5f, 1}, {1, 1.5f, 1}, {1, 1, 2}}, {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}});
+    b.node(0, "hull", -1);
+    b.node(1, "turret", 0);
+    return b.file();
 }
 
 struct Interop : ::testing::Test {

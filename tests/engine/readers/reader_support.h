@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
@@ -172,5 +174,104 @@ inline bool bounds(const char *name, float box[6])
     GV_obi_free(obi);
     return status == 0;
 }
+
+// 3D Studio files built chunk by chunk (little-endian): meshes with optional
+// material groups, materials, and keyframer nodes.
+struct TdsBuilder {
+    using Bytes = std::vector<uint8_t>;
+    Bytes objects, materials, nodes;
+
+    static void u16(Bytes &b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+    static void u32(Bytes &b, uint32_t v) { u16(b, uint16_t(v)), u16(b, uint16_t(v >> 16)); }
+    static void f32(Bytes &b, float f)
+    {
+        uint32_t u;
+        memcpy(&u, &f, 4);
+        u32(b, u);
+    }
+    static Bytes text(const std::string &s) { return Bytes(s.c_str(), s.c_str() + s.size() + 1); }
+    static Bytes chunk(uint16_t id, const Bytes &payload)
+    {
+        Bytes c;
+        u16(c, id);
+        u32(c, uint32_t(6 + payload.size()));
+        c.insert(c.end(), payload.begin(), payload.end());
+        return c;
+    }
+    static Bytes cat(std::initializer_list<Bytes> parts)
+    {
+        Bytes all;
+        for (const Bytes &p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+
+    // A mesh; `material` (when given) is assigned to every face.
+    void object(const std::string &name, const std::vector<std::array<float, 3>> &verts,
+                const std::vector<std::array<uint16_t, 3>> &faces, const std::string &material = "")
+    {
+        Bytes v, f;
+        u16(v, uint16_t(verts.size()));
+        for (const auto &p : verts)
+            for (float x : p) f32(v, x);
+        u16(f, uint16_t(faces.size()));
+        for (const auto &t : faces) {
+            for (uint16_t i : t) u16(f, i);
+            u16(f, 0);
+        }
+        if (!material.empty()) {
+            Bytes g = text(material);
+            u16(g, uint16_t(faces.size()));
+            for (size_t i = 0; i < faces.size(); i++) u16(g, uint16_t(i));
+            f = cat({f, chunk(0x4130, g)});
+        }
+        Bytes o = chunk(0x4000, cat({text(name), chunk(0x4100, cat({chunk(0x4110, v), chunk(0x4120, f)}))}));
+        objects.insert(objects.end(), o.begin(), o.end());
+    }
+
+    void material(const std::string &name, uint8_t r, uint8_t g, uint8_t b, uint16_t transparency_percent,
+                  bool two_sided, const std::string &texture = "")
+    {
+        Bytes rgb = {r, g, b}, percent;
+        u16(percent, transparency_percent);
+        Bytes m = cat({chunk(0xA000, text(name)), chunk(0xA020, chunk(0x0011, rgb)),
+                       chunk(0xA050, chunk(0x0030, percent))});
+        if (two_sided) m = cat({m, chunk(0xA081, {})});
+        if (!texture.empty()) m = cat({m, chunk(0xA200, chunk(0xA300, text(texture)))});
+        Bytes c = chunk(0xAFFF, m);
+        materials.insert(materials.end(), c.begin(), c.end());
+    }
+
+    void node(uint16_t id, const std::string &name, int16_t parent)
+    {
+        auto track = [&](uint16_t chunk_id, std::vector<float> key) {
+            Bytes b;
+            u16(b, 0);            // flags
+            u32(b, 0), u32(b, 0);
+            u32(b, 1);            // one key: frame 0, no spline flags, the value
+            u32(b, 0);
+            u16(b, 0);
+            for (float x : key) f32(b, x);
+            return chunk(chunk_id, b);
+        };
+        Bytes hdr = text(name), nid, pivot;
+        u16(hdr, 0), u16(hdr, 0), u16(hdr, uint16_t(parent));
+        u16(nid, id);
+        for (int k = 0; k < 3; k++) f32(pivot, 0);
+        Bytes n = chunk(0xB002, cat({chunk(0xB030, nid), chunk(0xB010, hdr), chunk(0xB013, pivot),
+                                     track(0xB020, {0, 0, 0}), track(0xB021, {0, 0, 0, 1}), track(0xB022, {1, 1, 1})}));
+        nodes.insert(nodes.end(), n.begin(), n.end());
+    }
+
+    Bytes file() const
+    {
+        Bytes version, range;
+        u32(version, 3);
+        u32(range, 0), u32(range, 100);
+        Bytes editor = chunk(0x3D3D, cat({chunk(0x3D3E, version), materials, objects}));
+        Bytes parts = cat({chunk(0x0002, version), editor});
+        if (!nodes.empty()) parts = cat({parts, chunk(0xB000, cat({chunk(0xB008, range), nodes}))});
+        return chunk(0x4D4D, parts);
+    }
+};
 
 } // namespace rdr_test
