@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "engine/cmd/import.h"
@@ -37,6 +38,12 @@ std::string rdr_file_dir(const std::string &path)
 {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool rdr_regular_file(const std::string &path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 // --- Triangulation ------------------------------------------------------------

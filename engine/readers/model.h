@@ -98,3 +98,6 @@ void rdr_triangulate(const RdrVertex *v, uint32_t n, std::vector<uint32_t> &out)
 std::string rdr_file_root(const std::string &path);
 // The directory part with its final "/" ("" when none).
 std::string rdr_file_dir(const std::string &path);
+// True for an existing regular file (not a directory, device or pipe): the
+// readers follow names found in files only to such files.
+bool rdr_regular_file(const std::string &path);

@@ -756,16 +756,14 @@ struct Converter {
         if (native.empty()) return {};
         if (native[0] != '/') {
             std::string dir = rdr_file_dir(GVU_efs_native_path(from));
-            if (!dir.empty() && GVU_efs_probe((dir + native).c_str()) == 0) return dir + native;
+            if (!dir.empty() && rdr_regular_file(dir + native)) return dir + native;
         }
         char found[4096];
-        if (GVU_efs_find_in_path(GVU_EFS_OPENFLIGHT_EXTREF_PATH, native.c_str(), found, sizeof found) == 1)
-            return found;
         size_t slash = native.find_last_of('/');
-        if (slash != std::string::npos &&
-            GVU_efs_find_in_path(GVU_EFS_OPENFLIGHT_EXTREF_PATH, native.substr(slash + 1).c_str(), found,
-                                 sizeof found) == 1)
-            return found;
+        for (const std::string &n : {native, slash == std::string::npos ? std::string() : native.substr(slash + 1)})
+            if (!n.empty() && GVU_efs_find_in_path(GVU_EFS_OPENFLIGHT_EXTREF_PATH, n.c_str(), found, sizeof found) == 1 &&
+                rdr_regular_file(found))
+                return found;
         return {};
     }
 

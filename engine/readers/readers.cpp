@@ -38,6 +38,12 @@ bool read_file(const char *spec, std::vector<uint8_t> &bytes, bool tds = false)
         }
         return false;
     }
+    if (!rdr_regular_file(path)) {
+        fclose(f);
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to open import file: %s: \n", spec);
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "    attempted file spec %s: not a regular file\n", spec);
+        return false;
+    }
     bytes.clear();
     uint8_t buf[1 << 16];
     size_t n;

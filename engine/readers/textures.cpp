@@ -19,7 +19,7 @@ namespace {
 constexpr int MIRRORED_REPEAT = 0x8370;   // GL_MIRRORED_REPEAT
 constexpr int CLAMP_TO_EDGE = 0x812F;     // GL_CLAMP_TO_EDGE
 
-bool readable(const std::string &path) { return !path.empty() && GVU_efs_probe(path.c_str()) == 0; }
+bool readable(const std::string &path) { return rdr_regular_file(path); }
 
 // Where the image file is: as written, next to the model, by base name
 // along the search path. Empty when nowhere.
@@ -35,7 +35,7 @@ std::string find_image(const std::string &file, const std::string &model, const 
         if (readable(dir + base)) return dir + base;
     }
     char found[4096];
-    if (GVU_efs_find_texture_in(search_path, base.c_str(), found, sizeof found) == 1) return found;
+    if (GVU_efs_find_texture_in(search_path, base.c_str(), found, sizeof found) == 1 && readable(found)) return found;
     return {};
 }
 
@@ -64,7 +64,8 @@ int wrap(int32_t code)
 void load_attribute_file(GV_Txr *txr, const std::string &image)
 {
     std::string path = image + ".attr";
-    if (GVU_efs_probe(path.c_str()) == ENOENT) return;  // optional
+    int probe = GVU_efs_probe(path.c_str());
+    if (probe == ENOENT || (probe == 0 && !rdr_regular_file(path))) return;  // optional
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to open MG texture attribute file: %s: %s\n", path.c_str(),

@@ -60,11 +60,12 @@ struct Converter {
         std::string dir = rdr_file_dir(GVU_efs_native_path(path));
         for (const std::string &lib : mesh.libraries) {
             std::string native = GVU_efs_native_path(lib), found;
-            if (!dir.empty() && native[0] != '/' && GVU_efs_probe((dir + native).c_str()) == 0) {
+            if (!dir.empty() && !native.empty() && native[0] != '/' && rdr_regular_file(dir + native)) {
                 found = dir + native;
             } else {
                 char buf[4096];
-                if (GVU_efs_find_in_path(GVU_EFS_WAVEFRONT_MATERIAL_PATH, native.c_str(), buf, sizeof buf) == 1)
+                if (GVU_efs_find_in_path(GVU_EFS_WAVEFRONT_MATERIAL_PATH, native.c_str(), buf, sizeof buf) == 1 &&
+                    rdr_regular_file(buf))
                     found = buf;
             }
             std::string text;
