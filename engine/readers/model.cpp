@@ -208,7 +208,7 @@ struct Placement {
     }
 };
 
-void place_tree(RdrNode &node, const Placement &pl, float mean_scale)
+void place_tree(RdrNode &node, const Placement &pl)
 {
     for (RdrVertex &v : node.vertices) {
         pl.point(v.pos);
@@ -220,13 +220,19 @@ void place_tree(RdrNode &node, const Placement &pl, float mean_scale)
     if (node.has_articulation) {
         RdrArticulation &a = node.articulation;
         pl.point(a.origin);
-        for (float *offset : {a.pos_init, a.pos_min, a.pos_max}) pl.vector(offset, pl.m);
-        // A rotated frame may swap minimum and maximum.
-        for (int k = 0; k < 3; k++)
-            if (a.pos_min[k] > a.pos_max[k]) std::swap(a.pos_min[k], a.pos_max[k]);
+        pl.vector(a.pos_init, pl.m);
+        // The box of the translation limits, turned and scaled.
+        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (int corner = 0; corner < 8; corner++) {
+            float c[3];
+            for (int k = 0; k < 3; k++) c[k] = (corner >> k) & 1 ? a.pos_max[k] : a.pos_min[k];
+            pl.vector(c, pl.m);
+            for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+        }
+        memcpy(a.pos_min, lo, sizeof lo);
+        memcpy(a.pos_max, hi, sizeof hi);
     }
-    (void)mean_scale;
-    for (RdrNode &c : node.children) place_tree(c, pl, mean_scale);
+    for (RdrNode &c : node.children) place_tree(c, pl);
 }
 
 void name_tree(RdrNode &node, std::map<std::string, int> &counters)
@@ -503,8 +509,7 @@ bool any_terrain(const RdrNode &node)
 GV_Obd *rdr_build(RdrModel &model, const GV_ImportRequest *rq, const std::string &file_root)
 {
     Placement placement(rq);
-    float mean_scale = (rq->scale[0] + rq->scale[1] + rq->scale[2]) / 3.0f;
-    if (!placement.identity) place_tree(model.root, placement, mean_scale);
+    if (!placement.identity) place_tree(model.root, placement);
     std::map<std::string, int> counters;
     for (RdrNode &c : model.root.children) name_tree(c, counters);
 

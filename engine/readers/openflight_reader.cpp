@@ -100,7 +100,7 @@ struct Xform {
     void normal(const float v[3], float out[3]) const
     {
         double q[3];
-        for (int j = 0; j < 3; j++) q[j] = v[0] * n[3 * j] + v[1] * n[3 * j + 1] + v[2] * n[3 * j + 2];
+        for (int j = 0; j < 3; j++) q[j] = v[0] * n[j] + v[1] * n[3 + j] + v[2] * n[6 + j];
         double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
         if (len == 0) len = 1;
         out[0] = float(q[0] / len);

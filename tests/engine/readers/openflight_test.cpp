@@ -647,6 +647,43 @@ TEST_F(OpenFlight, ReplicatedNodesAndMatricesAreBaked)
     EXPECT_FLOAT_EQ(box[1], 11);
 }
 
+// Normals follow node matrices, the axis map and the request's attitude and
+// (non-uniform) scale, and stay unit length.
+TEST_F(OpenFlight, NormalsTurnWithMatricesAxesAndPlacement)
+{
+    struct Case {
+        const char *options;
+        float normal[3];
+    } cases[] = {
+        // File normal +x turned 90 degrees about file z is file +y: engine -z.
+        {"", {0, 0, -1}},
+        // Heading 90 degrees turns engine -z toward -x.
+        {"attitude=(0, 0, 90)", {-1, 0, 0}},
+        // Stretching z leaves a normal along z along z.
+        {"scale=(1, 1, 5)", {0, 0, -1}},
+    };
+    for (const Case &c : cases) {
+        FltFile f = new_file();
+        FltNode g = flt_group("g");
+        g.matrix = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // 90 degrees about z, row vectors
+        FltNode n = square(f, "lit", 0, 0, 0);
+        n.face().light_mode = FLT_LIGHT_FACE_COLOR_LIT;
+        for (FltVertex &v : f.vertices) {
+            v.opcode = FLT_OP_VERTEX_CN;
+            v.normal[0] = 1, v.normal[1] = 0, v.normal[2] = 0;
+        }
+        g.children.push_back(n);
+        f.nodes.push_back(g);
+        ASSERT_EQ(execute(import(f, c.options)).rc, 0);
+        GV_Obd *obd = nullptr;
+        GV_obd_inq_by_name("M", &obd);
+        GV_Geometry *geo = GVI_obd_geometry(obd);
+        ASSERT_NE(geo, nullptr);
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(geo->vertices[0].normal[k], c.normal[k], 1e-5) << c.options << " " << k;
+        forget("M");
+    }
+}
+
 TEST_F(OpenFlight, AFileThatCannotBeOpenedIsReported)
 {
     FltFile f = new_file();
