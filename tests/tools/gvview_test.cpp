@@ -11,6 +11,7 @@
 
 #include "formats/png.h"
 #include "formats/sgi.h"
+#include "formats/t97.h"
 #include "tests/engine/readers/reader_support.h"
 
 using namespace rdr_test;
@@ -122,6 +123,36 @@ TEST(GvView, ScreenshotOfAModelAndKeysFromAScript)
             if (p[0] > 120 && p[2] < 60) orange++;
         }
     EXPECT_GT(orange, w * h / 200) << "the model is in the picture";
+}
+
+TEST(GvView, TexturesOfABankGivenFirstReachTheModel)
+{
+    ScratchDir dir;
+    std::vector<uint8_t> red(4 * 4 * 3);
+    for (size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+    T97Bank bank;
+    bank.records.push_back(t97_raw_record("jkred.rgb", 4, 4, 3, red));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(t97_write(bank, &bytes, nullptr), 0);
+    write_bytes(dir / "b.t97", bytes);
+    FltFile f = new_file();
+    f.textures.push_back({"jkred.rgb", 0, 0, 0});  // no such file: only the bank has it
+    FltNode n = face(f, "wall", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    n.face().texture = 0;
+    n.face().draw_type = FLT_DRAW_SOLID_TWO_SIDED;
+    f.nodes.push_back(n);
+    write_flt(dir / "wall.flt", f);
+    std::string shot = dir / "wall.png";
+    Outcome r = gvview("GV_ENV_FRAME_LIMIT=2 GV_ENV_SCREENSHOT=" + shot, (dir / "b.t97") + " " + (dir / "wall.flt"),
+                       dir / "err.txt");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp(dir / "err.txt").find("unable to find texture"), std::string::npos) << slurp(dir / "err.txt");
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    ASSERT_EQ(png_read_rgba(shot, &w, &h, &rgba), 0);
+    const unsigned char *centre = &rgba[(size_t(h / 2) * w + w / 2) * 4];
+    EXPECT_GT(centre[0], 150);
+    EXPECT_LT(centre[1], 40);
 }
 
 TEST(GvView, ImageOverACheckerboard)

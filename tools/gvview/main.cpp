@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/sys.h"
+#include "tools/gvview/banks.h"
 #include "tools/gvview/image_view.h"
 #include "tools/gvview/model_view.h"
 #include "tools/gvview/models.h"
@@ -46,9 +47,12 @@ void init()
         return;
     }
     std::vector<std::string> images;
-    for (const std::string &f : g_viewer.options.files)
+    size_t banks = 0;
+    for (const std::string &f : g_viewer.options.files) {
         if (viewer_is_image(f)) images.push_back(f);
-    if (images.size() == g_viewer.options.files.size()) {
+        banks += viewer_is_bank(f);
+    }
+    if (!images.empty() && images.size() + banks == g_viewer.options.files.size()) {
         g_viewer.images = true;
         if (!image_view_start(images)) {
             g_viewer.exit_code = 1;

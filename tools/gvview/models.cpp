@@ -8,6 +8,7 @@
 #include "engine/readers/model.h"
 #include "engine/readers/readers.h"
 #include "engine/scene/geometry.h"
+#include "tools/gvview/banks.h"
 
 namespace {
 
@@ -60,8 +61,11 @@ bool viewer_import_models(const ViewerOptions &options, std::vector<ViewerModel>
 {
     bool ok = true;
     std::set<std::string> taken;
+    // Banks first: the models' texture palettes may name their textures.
+    for (const std::string &file : options.files)
+        if (viewer_is_bank(file) && viewer_load_bank(file) < 0) ok = false;
     for (const std::string &file : options.files) {
-        if (viewer_is_image(file)) continue;
+        if (viewer_is_image(file) || viewer_is_bank(file)) continue;
         ViewerModel m;
         m.file = file;
         std::string wanted = models.empty() && !options.name.empty() ? options.name : rdr_file_root(file);

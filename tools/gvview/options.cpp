@@ -66,11 +66,12 @@ ViewerOptions viewer_parse_options(int argc, char **argv)
 void viewer_print_usage(FILE *out)
 {
     fprintf(out,
-            "usage: gvview [--info] [--one] [import options] FILE...\n"
+            "usage: gvview [--info] [--one] [import options] [BANK.t97...] FILE...\n"
             "  Imports each model file (.flt, .gvm, .obj, .3ds) through the import command, with the\n"
             "  import options given (e.g. structure=on geometry=on scale=(2,2,2) nolighting), and shows\n"
             "  the models side by side (--one: one at a time). An image file (.rgb, .rgba, .int, .inta,\n"
-            "  .3df) is shown over a checkerboard.\n"
+            "  .3df) is shown over a checkerboard. Texture banks (.t97) given are loaded first, so that\n"
+            "  models whose texture palettes name bank textures show them.\n"
             "  --info   print each model's definition tree (name triangles=N, two spaces per depth) and\n"
             "           \"triangles N bounds XMIN XMAX YMIN YMAX ZMIN ZMAX\", then exit (1 if an import fails)\n"
             "  Off-screen: GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=n GV_ENV_SCREENSHOT=file.png gvview FILE\n"
