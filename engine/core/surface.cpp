@@ -15,6 +15,7 @@ struct GV_SurCell {
     float corner[9];
     GV_Sur *sur;
     double gx, gz;     // dy/dx and dy/dz of the triangle's plane
+    double tolerance;  // edge-function slack: points on an edge count as inside
     float orientation; // +1 or -1: sign of the triangle's area seen from above
 };
 
@@ -70,9 +71,8 @@ bool contains(const GV_SurCell &c, double xs, double zs)
 {
     const float *p0 = c.corner, *p1 = c.corner + 3, *p2 = c.corner + 6;
     double o = c.orientation;
-    double tolerance = -1e-9 * std::fabs(projected_area2(c.corner));
-    return o * edge(p0, p1, xs, zs) >= tolerance && o * edge(p1, p2, xs, zs) >= tolerance &&
-           o * edge(p2, p0, xs, zs) >= tolerance;
+    return o * edge(p0, p1, xs, zs) >= -c.tolerance && o * edge(p1, p2, xs, zs) >= -c.tolerance &&
+           o * edge(p2, p0, xs, zs) >= -c.tolerance;
 }
 
 inline double plane_height(const GV_SurCell &c, double xs, double zs)
@@ -121,12 +121,11 @@ bool overlaps_rectangle(const GV_SurCell &c, double x0, double x1, double z0, do
 {
     const double qx[4] = {x0, x1, x1, x0}, qz[4] = {z0, z0, z1, z1};
     double o = c.orientation;
-    double tolerance = 1e-9 * std::fabs(projected_area2(c.corner));
     for (int e = 0; e < 3; e++) {
         const float *a = c.corner + 3 * e, *b = c.corner + 3 * ((e + 1) % 3);
         bool all_outside = true;
         for (int k = 0; k < 4 && all_outside; k++)
-            if (o * edge(a, b, qx[k], qz[k]) >= -tolerance) all_outside = false;
+            if (o * edge(a, b, qx[k], qz[k]) >= -c.tolerance) all_outside = false;
         if (all_outside) return false;
     }
     return true;
@@ -151,6 +150,7 @@ void build_cells(GV_Sur *sur, const float *triangles, int count)
         memcpy(cell.corner, c, sizeof cell.corner);
         cell.sur = sur;
         cell.orientation = area2 > 0 ? 1.0f : -1.0f;
+        cell.tolerance = 1e-9 * std::fabs(area2);
         // Plane y = y0 + gx (x - x0) + gz (z - z0) through the three corners.
         double ax = double(c[3]) - c[0], ay = double(c[4]) - c[1], az = double(c[5]) - c[2];
         double bx = double(c[6]) - c[0], by = double(c[7]) - c[1], bz = double(c[8]) - c[2];
@@ -190,8 +190,13 @@ void build_grid(GV_Sur *sur)
           sur->rows, sur->columns, int((entries + 1) * sizeof(uint32_t)));
     double cw = (double(sur->xmax) - sur->xmin) / sur->columns;
     double ch = (double(sur->zmax) - sur->zmin) / sur->rows;
-    // Two passes over the overlapping entries: count, then fill.
-    auto for_each_entry = [&](const GV_SurCell &c, auto &&visit) {
+    // Every (entry, triangle) overlap once, then sorted into the entries by
+    // counting.
+    std::vector<uint32_t> pair_entry, pair_cell;
+    pair_entry.reserve(sur->cells.size() * 4);
+    pair_cell.reserve(sur->cells.size() * 4);
+    for (size_t i = 0; i < sur->cells.size(); i++) {
+        const GV_SurCell &c = sur->cells[i];
         float x0 = std::min({c.corner[0], c.corner[3], c.corner[6]});
         float x1 = std::max({c.corner[0], c.corner[3], c.corner[6]});
         float z0 = std::min({c.corner[2], c.corner[5], c.corner[8]});
@@ -207,17 +212,18 @@ void build_grid(GV_Sur *sur)
                 // drops a triangle that touches an entry's border.
                 double ex0 = sur->xmin + col * cw, ez0 = sur->zmin + r * ch;
                 double gx = cw * 1e-6, gz = ch * 1e-6;
-                if (single || overlaps_rectangle(c, ex0 - gx, ex0 + cw + gx, ez0 - gz, ez0 + ch + gz))
-                    visit(long(r) * sur->columns + col);
+                if (single || overlaps_rectangle(c, ex0 - gx, ex0 + cw + gx, ez0 - gz, ez0 + ch + gz)) {
+                    pair_entry.push_back(uint32_t(long(r) * sur->columns + col));
+                    pair_cell.push_back(uint32_t(i));
+                }
             }
-    };
+    }
     sur->first.assign(size_t(entries) + 1, 0);
-    for (const GV_SurCell &c : sur->cells) for_each_entry(c, [&](long e) { sur->first[size_t(e) + 1]++; });
+    for (uint32_t e : pair_entry) sur->first[size_t(e) + 1]++;
     for (long e = 0; e < entries; e++) sur->first[size_t(e) + 1] += sur->first[size_t(e)];
-    sur->refs.resize(sur->first[size_t(entries)]);
+    sur->refs.resize(pair_entry.size());
     std::vector<uint32_t> fill(sur->first.begin(), sur->first.end() - 1);
-    for (size_t i = 0; i < sur->cells.size(); i++)
-        for_each_entry(sur->cells[i], [&](long e) { sur->refs[fill[size_t(e)]++] = uint32_t(i); });
+    for (size_t k = 0; k < pair_entry.size(); k++) sur->refs[fill[pair_entry[k]]++] = pair_cell[k];
 }
 
 } // namespace

@@ -86,15 +86,19 @@ inline double cross(const double *o, const double *a, const double *b)
 
 bool is_convex(const std::vector<double> &xy, uint32_t n)
 {
+    for (uint32_t i = 0; i < n; i++) {
+        const double *a = &xy[2 * ((i + n - 1) % n)], *b = &xy[2 * i], *c = &xy[2 * ((i + 1) % n)];
+        if (cross(a, b, c) < 0) return false;
+    }
+    // All turns to the left: a quadrilateral is convex; a longer outline
+    // must also go round only once (a star turns twice).
+    if (n <= 4) return true;
     double angle_sum = 0;
     for (uint32_t i = 0; i < n; i++) {
         const double *a = &xy[2 * ((i + n - 1) % n)], *b = &xy[2 * i], *c = &xy[2 * ((i + 1) % n)];
-        double turn = cross(a, b, c);
-        if (turn < 0) return false;
         double e1x = b[0] - a[0], e1y = b[1] - a[1], e2x = c[0] - b[0], e2y = c[1] - b[1];
         angle_sum += std::atan2(e1x * e2y - e1y * e2x, e1x * e2x + e1y * e2y);
     }
-    // All turns to the left and once around: convex (a star turns twice).
     return angle_sum < 2 * M_PI + 1e-3;
 }
 
@@ -151,7 +155,7 @@ void rdr_triangulate(const RdrVertex *v, uint32_t n, std::vector<uint32_t> &out)
         out.insert(out.end(), {0, 1, 2});
         return;
     }
-    std::vector<double> xy;
+    thread_local std::vector<double> xy;
     project(v, n, xy);
     if (is_convex(xy, n)) {
         for (uint32_t k = 1; k + 1 < n; k++) out.insert(out.end(), {0, k, k + 1});
@@ -278,6 +282,7 @@ struct Builder {
     bool texture;
     double subface_raise;  // model units per level; < 0: a fraction of the face size
     std::vector<uint32_t> tri;  // scratch
+    std::vector<GV_GeoVertex> scratch_vertices;
 
     bool kept(const RdrNode &n, int depth) const { return n.keep || depth <= kept_depth; }
 
@@ -361,8 +366,12 @@ struct Builder {
             return a.order < b.order;
         });
         GV_Geometry *geo = GV_geo_create();
+        size_t expected = 0;
+        for (const FaceRef &r : faces)
+            expected += r.face->kind == RDR_POLYGON ? 3 * size_t(r.face->count > 2 ? r.face->count - 2 : 0)
+                                                    : 2 * size_t(r.face->count);
+        geo->vertices.reserve(expected);
         int current = -1;
-        std::vector<GV_GeoVertex> gv;
         for (const FaceRef &r : faces) {
             const RdrFace &f = *r.face;
             if (f.count == 0) continue;
@@ -381,6 +390,7 @@ struct Builder {
                 raise = f.subface_level * (subface_raise >= 0 ? subface_raise : 1e-3 * size);
             }
             bool vn = f.has_normals && states[r.order].lit;
+            std::vector<GV_GeoVertex> &gv = scratch_vertices;
             gv.clear();
             for (uint32_t i = 0; i < f.count; i++) gv.push_back(vertex(v[i], origin, fn, vn, raise));
             switch (f.kind) {

@@ -10,8 +10,6 @@
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
 #include "engine/core/surface.h"
-#include "engine/media/material.h"
-#include "engine/media/texture.h"
 #include "engine/readers/readers.h"
 #include "engine/scene/geometry.h"
 
@@ -22,9 +20,7 @@ inline int fuzz_reader(ReaderBytes reader, const char *file, const uint8_t *data
     static bool ready = [] {
         setenv("G_ENV_MSG_VERBOSITY", "FATAL", 1);
         G_msg_init_from_env();
-        GVI_geo_init();
-        GVI_mtl_init();
-        GVI_txr_init();
+        GVI_geo_init();  // textures and materials work from their defaults without a render context
         GVI_sur_init();
         return true;
     }();
