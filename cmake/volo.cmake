@@ -18,13 +18,24 @@ function(volo_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
+# Environment of every test: off-screen, no sound device; under the
+# sanitizers, suppressions for leaks inside system libraries.
+set(VOLO_TEST_ENV "SDL_VIDEODRIVER=offscreen;GV_ENV_HEADLESS=1;SDL_AUDIODRIVER=dummy")
+if(VOLO_SANITIZE)
+  list(APPEND VOLO_TEST_ENV
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1")
+endif()
+
 # volo_tests(DIR): tests/a/b/name_test.cpp becomes the CTest test a_b_name.
 # A test's fixtures may sit beside it in a folder named data/.
 function(volo_tests dir)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/support/*.cpp)
   if(helpers)
-    add_library(volo_test_support STATIC ${helpers})
+    # An object library: every helper is linked, including ones that only
+    # register themselves (the engine clean-up at the end of each test program).
+    add_library(volo_test_support OBJECT ${helpers})
     target_link_libraries(volo_test_support PUBLIC gvgame GTest::gtest)
     target_compile_definitions(volo_test_support PUBLIC
       VOLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VOLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -42,9 +53,7 @@ function(volo_tests dir)
       VOLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VOLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${test_name} COMMAND test_${test_name}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${test_name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;GV_ENV_HEADLESS=1;SDL_AUDIODRIVER=dummy"
-      TIMEOUT 600)
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VOLO_TEST_ENV}" TIMEOUT 600)
   endforeach()
 endfunction()
 
@@ -66,9 +75,7 @@ function(volo_fuzz_targets dir)
       add_executable(fuzz_${base} ${src} ${CMAKE_SOURCE_DIR}/${dir}/support/replay_main.cpp)
       target_link_libraries(fuzz_${base} PRIVATE gvgame)
       add_test(NAME fuzz_${base} COMMAND fuzz_${base} ${CMAKE_SOURCE_DIR}/${dir}/corpus/${base})
-      set_tests_properties(fuzz_${base} PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;GV_ENV_HEADLESS=1;SDL_AUDIODRIVER=dummy"
-        TIMEOUT 600)
+      set_tests_properties(fuzz_${base} PROPERTIES ENVIRONMENT "${VOLO_TEST_ENV}" TIMEOUT 600)
     endif()
   endforeach()
 endfunction()

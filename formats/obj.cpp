@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -113,6 +114,14 @@ int obj_parse(std::string_view text, std::string_view name_view, ObjMesh *out, F
     *out = ObjMesh{};
     out->groups.push_back({"default"});
     int group = 0, object = -1, material = -1, smoothing = 0;
+    // Name lookups, so that files with many groups stay linear.
+    std::map<std::vector<std::string>, int> group_index{{{"default"}, 0}};
+    std::map<std::string, int> object_index, material_index;
+    auto index_of = [](auto &index, auto &list, const auto &key) {
+        auto [it, added] = index.emplace(key, int(list.size()));
+        if (added) list.push_back(key);
+        return it->second;
+    };
     bool has_colors = false;
     each_line(text, [&](const std::string &line, int line_no) {
         std::vector<std::string> t = tokens(line);
@@ -175,22 +184,14 @@ int obj_parse(std::string_view text, std::string_view name_view, ObjMesh *out, F
         } else if (key == "g") {
             std::vector<std::string> names(t.begin() + 1, t.end());
             if (names.empty()) names.push_back("default");
-            auto it = std::find(out->groups.begin(), out->groups.end(), names);
-            group = int(it - out->groups.begin());
-            if (it == out->groups.end()) out->groups.push_back(std::move(names));
+            group = index_of(group_index, out->groups, names);
         } else if (key == "o") {
-            std::string n = rest_after_keyword(line);
-            auto it = std::find(out->objects.begin(), out->objects.end(), n);
-            object = int(it - out->objects.begin());
-            if (it == out->objects.end()) out->objects.push_back(n);
+            object = index_of(object_index, out->objects, rest_after_keyword(line));
         } else if (key == "s") {
             long s = 0;
             smoothing = t.size() > 1 && t[1] != "off" && to_int(t[1], &s) ? int(s) : 0;
         } else if (key == "usemtl") {
-            std::string n = rest_after_keyword(line);
-            auto it = std::find(out->materials.begin(), out->materials.end(), n);
-            material = int(it - out->materials.begin());
-            if (it == out->materials.end()) out->materials.push_back(n);
+            material = index_of(material_index, out->materials, rest_after_keyword(line));
         } else if (key == "mtllib") {
             out->libraries.insert(out->libraries.end(), t.begin() + 1, t.end());
         } else if (std::find_if(std::begin(UNSUPPORTED), std::end(UNSUPPORTED),

@@ -207,6 +207,34 @@ void flt_color_code_rgba(const FltFile &file, int32_t code, float rgba[4])
     unpack_abgr(file.colors[entry], float(code % 128) / 127.0f, rgba);
 }
 
+void flt_face_rgba(const FltFile &file, const FltFace &face, float rgba[4])
+{
+    if (face.texture_white && face.texture >= 0) set_rgba_white(rgba);
+    else if (face.flags & FLT_FACE_PACKED_COLOR) unpack_abgr(face.packed_primary, 1.0f, rgba);
+    else flt_color_code_rgba(file, face.color_code, rgba);
+    // The packed alpha byte is not used for faces; transparency is.
+    rgba[3] = 1.0f - float(face.transparency) / 65535.0f;
+}
+
+void flt_vertex_rgba(const FltFile &file, const FltFace &face, const FltVertex &vertex, float rgba[4])
+{
+    if (vertex.flags & FLT_VERTEX_PACKED_COLOR) unpack_abgr(vertex.packed_color, 1.0f, rgba);
+    else if (!(vertex.flags & FLT_VERTEX_NO_COLOR) && vertex.color_code >= 0)
+        flt_color_code_rgba(file, vertex.color_code, rgba);
+    else flt_face_rgba(file, face, rgba);
+}
+
+double flt_unit_scale(uint8_t units)
+{
+    switch (units) {
+    case FLT_UNITS_KILOMETRES: return 1000.0;
+    case FLT_UNITS_FEET: return 0.3048;
+    case FLT_UNITS_INCHES: return 0.0254;
+    case FLT_UNITS_NAUTICAL_MILES: return 1852.0;
+    default: return 1.0;
+    }
+}
+
 static long primitive_triangles(const FltMeshPrimitive &p)
 {
     long n = long(p.indices.size());

@@ -506,6 +506,18 @@ std::string flt_opcode_name(int opcode);
 // palette, a missing palette or a negative code gives white.
 void flt_color_code_rgba(const FltFile &file, int32_t code, float rgba[4]);
 
+// Colour of a face as 0..1 RGBA: white when texture white is set on a
+// textured face; else the packed colour when the packed-colour flag is set;
+// else the colour code; alpha = 1 - transparency / 65535.
+void flt_face_rgba(const FltFile &file, const FltFace &face, float rgba[4]);
+// Colour of a vertex of a face (used by the vertex-colour light modes): its
+// packed colour (alpha included) when its packed flag is set, else its colour
+// code unless it has the no-colour flag, else the face's colour.
+void flt_vertex_rgba(const FltFile &file, const FltFace &face, const FltVertex &vertex, float rgba[4]);
+
+// Metres per database unit of a header's units code (1 for unknown codes).
+double flt_unit_scale(uint8_t units);
+
 // Counts of a tree, for tests, tools and messages.
 struct FltCounts {
     int groups = 0, objects = 0, faces = 0, lods = 0, dofs = 0, switches = 0;

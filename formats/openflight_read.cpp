@@ -44,6 +44,7 @@ bool is_vertex_record(uint16_t op)
 struct Level {
     std::vector<FltNode> *list;     // where nodes of this level go
     FltNode *owner;                 // the node whose children (or subfaces) these are; null at the root
+    bool subfaces = false;          // a push subface level: its owner takes no vertices from it
 };
 
 struct Reader {
@@ -91,6 +92,7 @@ struct Reader {
     void node(uint16_t op, FieldReader r);
     void ancillary(uint16_t op, std::span<const uint8_t> body);
     void extra(uint16_t op, std::span<const uint8_t> body);
+    FltNode *ancillary_node();
     std::vector<FltRecord> *extras_target();
     FltNode *vertex_holder();
     std::vector<uint32_t> *vertex_target(std::vector<uint32_t> **morph);
@@ -103,12 +105,13 @@ void Reader::fail_mid_record()
     fmt_message(messages, FMT_ERROR, "mgl_file_read_record: file: %s: record %d: file ends in the middle of record\n",
                 name.c_str(), record_no);
     damaged = true;
+    finished = true;
 }
 
 // Reads the next record, joining continuation records to it.
 bool Reader::next_record(uint16_t *opcode, std::span<const uint8_t> *body, size_t *start)
 {
-    if (pos >= bytes.size()) return false;
+    if (finished || pos >= bytes.size()) return false;
     if (bytes.size() - pos < 4) {
         record_no++;
         fail_mid_record();
@@ -126,6 +129,7 @@ bool Reader::next_record(uint16_t *opcode, std::span<const uint8_t> *body, size_
         fmt_message(messages, FMT_ERROR, "mgl_file_read_record: file: %s: record %d: invalid record length %u\n",
                     name.c_str(), record_no, unsigned(len));
         damaged = true;
+        finished = true;
         return false;
     }
     if (bytes.size() - pos < len) {
@@ -196,7 +200,7 @@ void Reader::dispatch(uint16_t op, std::span<const uint8_t> body, size_t start)
             fmt_message(messages, FMT_WARNING, "%s: record %d: push subface without a face\n", name.c_str(), record_no);
             stack.push_back(stack.empty() ? Level{&out->nodes, nullptr} : stack.back());
         } else {
-            stack.push_back({&owner->subfaces, owner});
+            stack.push_back({&owner->subfaces, owner, true});
         }
         current = nullptr;
         header_current = false;
@@ -430,7 +434,7 @@ FltNode *Reader::vertex_holder()
     auto holds = [](const FltNode *n) {
         return n && (n->kind() == FLT_FACE || n->kind() == FLT_LIGHT_POINT || n->kind() == FLT_INDEXED_LIGHT_POINT);
     };
-    if (!stack.empty() && holds(stack.back().owner)) return stack.back().owner;
+    if (!stack.empty() && !stack.back().subfaces && holds(stack.back().owner)) return stack.back().owner;
     // Tolerated: a vertex list written without its push/pop.
     if (!header_current && holds(current)) return current;
     return nullptr;
@@ -452,8 +456,10 @@ void Reader::vertex_list(FieldReader r, bool morph)
     std::vector<uint32_t> *morph_target = nullptr;
     std::vector<uint32_t> *target = vertex_target(&morph_target);
     if (!target) {
-        fmt_message(messages, FMT_WARNING, "%s: record %d: vertex list outside a face\n", name.c_str(), record_no);
-        extra(morph ? FLT_OP_MORPH_VERTEX_LIST : FLT_OP_VERTEX_LIST, r.bytes);
+        // Dropped: kept as a raw record it would attach to another node when
+        // the file is written again.
+        fmt_message(messages, FMT_WARNING, "%s: record %d: vertex list outside a face ignored\n", name.c_str(),
+                    record_no);
         return;
     }
     auto lookup = [&](uint32_t offset, uint32_t *index) {
@@ -468,7 +474,6 @@ void Reader::vertex_list(FieldReader r, bool morph)
     };
     size_t stride = morph ? 8 : 4;
     size_t n = r.bytes.size() / stride;
-    target->reserve(target->size() + n);
     for (size_t i = 0; i < n; i++) {
         uint32_t a, b;
         if (!lookup(r.u32(i * stride), &a)) continue;
@@ -533,16 +538,28 @@ void Reader::extension_block(std::span<const uint8_t> first_body)
         if (op == FLT_OP_POP_EXTENSION) depth--;
         block.push_back({op, std::vector<uint8_t>(body.begin(), body.end())});
     }
+    // A block cut off by the end of the file is closed, so that writing it
+    // back keeps the records after it out of the block.
+    for (; depth > 0; depth--) block.push_back({FLT_OP_POP_EXTENSION, std::vector<uint8_t>(20, 0)});
     std::vector<FltRecord> *target = extras_target();
     for (FltRecord &rec : block) target->push_back(std::move(rec));
 }
 
+// The node ancillary records apply to: the last node record of this level,
+// or at the start of a level its owner; null for the header. Records kept as
+// extras are written back right after that node's record, where they apply
+// to it again.
+FltNode *Reader::ancillary_node()
+{
+    if (header_current) return nullptr;
+    if (current) return current;
+    return stack.empty() ? nullptr : stack.back().owner;
+}
+
 std::vector<FltRecord> *Reader::extras_target()
 {
-    if (header_current) return &out->header_extras;
-    if (current) return &current->extras;
-    if (!stack.empty() && stack.back().owner) return &stack.back().owner->extras;
-    return &out->header_extras;
+    FltNode *n = ancillary_node();
+    return n ? &n->extras : &out->header_extras;
 }
 
 void Reader::extra(uint16_t op, std::span<const uint8_t> body)
@@ -787,31 +804,30 @@ void Reader::node(uint16_t op, FieldReader r)
 void Reader::ancillary(uint16_t op, std::span<const uint8_t> body)
 {
     FieldReader r{body, true};
+    FltNode *node = ancillary_node();
     switch (op) {
     case FLT_OP_LONG_ID: {
         std::string text = r.text(0, body.size());
-        if (header_current) out->header.id = std::move(text);
-        else if (current) current->name = std::move(text);
-        else extra(op, body);
+        if (node) node->name = std::move(text);
+        else out->header.id = std::move(text);
         return;
     }
     case FLT_OP_COMMENT: {
         std::string text = r.text(0, body.size());
-        if (header_current) out->comments.push_back(std::move(text));
-        else if (current) current->comments.push_back(std::move(text));
-        else extra(op, body);
+        if (node) node->comments.push_back(std::move(text));
+        else out->comments.push_back(std::move(text));
         return;
     }
     case FLT_OP_MATRIX:
-        if (current && !header_current && body.size() >= 64) {
-            current->matrix.resize(16);
-            for (int i = 0; i < 16; i++) current->matrix[i] = r.f32(4 * size_t(i));
+        if (node && body.size() >= 64) {
+            node->matrix.resize(16);
+            for (int i = 0; i < 16; i++) node->matrix[i] = r.f32(4 * size_t(i));
         } else {
             extra(op, body);
         }
         return;
     case FLT_OP_REPLICATE:
-        if (current && !header_current && r.i16(0) != 0) current->replicate = r.i16(0);
+        if (node && r.i16(0) != 0) node->replicate = r.i16(0);
         else extra(op, body);
         return;
     default:
@@ -827,9 +843,10 @@ void Reader::ancillary(uint16_t op, std::span<const uint8_t> body)
 
 void Reader::local_vertex_pool(FieldReader r)
 {
-    FltNode *mesh = !header_current && current && current->kind() == FLT_MESH ? current : nullptr;
-    if (!mesh) {
-        extra(FLT_OP_LOCAL_VERTEX_POOL, r.bytes);
+    FltNode *mesh = ancillary_node();
+    if (!mesh || mesh->kind() != FLT_MESH) {
+        fmt_message(messages, FMT_WARNING, "%s: record %d: local vertex pool outside a mesh ignored\n", name.c_str(),
+                    record_no);
         return;
     }
     FltVertexPool &p = mesh->mesh().pool;
@@ -874,11 +891,13 @@ void Reader::local_vertex_pool(FieldReader r)
 
 void Reader::mesh_primitive(FieldReader r)
 {
-    FltNode *mesh = !stack.empty() && stack.back().owner && stack.back().owner->kind() == FLT_MESH
+    FltNode *mesh = !stack.empty() && !stack.back().subfaces && stack.back().owner &&
+                            stack.back().owner->kind() == FLT_MESH
                         ? stack.back().owner
                         : nullptr;
     if (!mesh) {
-        extra(FLT_OP_MESH_PRIMITIVE, r.bytes);
+        fmt_message(messages, FMT_WARNING, "%s: record %d: mesh primitive outside a mesh ignored\n", name.c_str(),
+                    record_no);
         return;
     }
     FltMeshPrimitive p;

@@ -315,11 +315,11 @@ int tds_parse(std::span<const uint8_t> bytes, std::string_view name, TdsFile *ou
         default: p.unknown(c.id); break;
         }
     });
+    std::set<std::string> names;
+    for (const TdsMaterial &mat : out->materials) names.insert(mat.name);
     for (const TdsMesh &m : out->meshes)
         for (const TdsMaterialGroup &g : m.material_groups)
-            if (std::none_of(out->materials.begin(), out->materials.end(),
-                             [&](const TdsMaterial &mat) { return mat.name == g.material; }))
-                fmt_message(messages, FMT_WARNING, "TDSReadMSH_MAT_GROUP: material not found\n");
+            if (!names.count(g.material)) fmt_message(messages, FMT_WARNING, "TDSReadMSH_MAT_GROUP: material not found\n");
     if (!out->has_keyframer) fmt_message(messages, FMT_WARNING, "WARNING: No animation data in file.\n");
     return p.damaged ? -1 : 0;
 }

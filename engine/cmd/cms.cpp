@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "engine/cmd/commands.h"
 #include "engine/cmd/filespec.h"
@@ -29,6 +32,8 @@ struct CmsState {
     bool end = false;        // stop the current file
     bool quit = false;       // stop everything: the engine is shutting down
     int file_depth = 0;
+    // Identity (device, inode) of each file being executed, outermost first.
+    std::vector<std::pair<dev_t, ino_t>> open_files;
 };
 CmsState g_cms;
 
@@ -43,14 +48,19 @@ bool stop_requested() { return g_cms.end || g_cms.abort || g_cms.quit; }
 
 int execute_statement(const std::string &raw)
 {
-    std::string collapsed = GVI_lex_collapse_blanks(raw);
-    if (collapsed.empty()) return 0;
-    GVI_Statement st;
-    if (GVU_efs_substitute(collapsed, GVU_EFS_REPORT, cms_lookup, st.text) < 0) return -1;
-    if (g_cms.verify >= 2) printf("%s\n", st.text.c_str());
-    if (GVI_lex_tokenize(st.text, st.tokens) < 0) return -1;
-    if (st.tokens.empty()) return 0;
-    return GVI_cmd_dispatch(st);
+    try {
+        std::string collapsed = GVI_lex_collapse_blanks(raw);
+        if (collapsed.empty()) return 0;
+        GVI_Statement st;
+        if (GVU_efs_substitute(collapsed, GVU_EFS_REPORT, cms_lookup, st.text) < 0) return -1;
+        if (g_cms.verify >= 2) printf("%s\n", st.text.c_str());
+        if (GVI_lex_tokenize(st.text, st.tokens) < 0) return -1;
+        if (st.tokens.empty()) return 0;
+        return GVI_cmd_dispatch(st);
+    } catch (const std::bad_alloc &) {
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to allocate memory\n");
+        return -1;
+    }
 }
 
 int execute_text(std::string_view text)
@@ -112,7 +122,13 @@ int process_lines(FILE *f, bool terminal)
     std::string command;
     for (;;) {
         bool too_long = false;
-        if (!read_command(f, terminal, command, &too_long)) break;
+        try {
+            if (!read_command(f, terminal, command, &too_long)) break;
+        } catch (const std::bad_alloc &) {
+            G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to allocate dynamic memory for command line\n");
+            rc = -1;
+            break;
+        }
         if (too_long) {
             G_msg(stderr, G_MSG_SEV_ERROR, 0, "command too long - unable to allocate dynamic memory\n");
             rc = -1;
@@ -178,7 +194,7 @@ int GVI_cms_execute_file(const char *path, bool silent_if_missing)
     }
     FILE *f = GVU_efs_fopen(path, "r");
     int err = f ? 0 : errno;
-    struct stat st;
+    struct stat st = {};
     if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
         fclose(f);
         f = nullptr;
@@ -189,6 +205,17 @@ int GVI_cms_execute_file(const char *path, bool silent_if_missing)
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "process_file:  error opening input file %s: %s\n", path, strerror(err));
         return -1;
     }
+    // A file that sources itself, directly or through others, would never end
+    // (and twice per level, would take exponential time): refused.
+    std::pair<dev_t, ino_t> identity(st.st_dev, st.st_ino);
+    for (const auto &open : g_cms.open_files) {
+        if (open == identity) {
+            fclose(f);
+            G_msg(stderr, G_MSG_SEV_ERROR, 0, "process_file:  %s is already being executed\n", path);
+            return -1;
+        }
+    }
+    g_cms.open_files.push_back(identity);
     std::string saved_name = std::move(g_cms.input_name);
     bool saved_has = g_cms.has_input;
     g_cms.input_name = path;
@@ -204,6 +231,7 @@ int GVI_cms_execute_file(const char *path, bool silent_if_missing)
         else G_msg(stderr, G_MSG_SEV_INFO, 0, "[ end of file for %s ]\n\n", path);
     }
     g_cms.file_depth--;
+    g_cms.open_files.pop_back();
     g_cms.input_name = std::move(saved_name);
     g_cms.has_input = saved_has;
     fclose(f);

@@ -150,16 +150,17 @@ bool is_defined(const std::string &name)
     return getenv(name.c_str()) != nullptr;
 }
 
-// True when a candidate opens, or fails for a reason other than "no such file".
-bool exists(const std::string &spec)
+// 1 when a candidate opens, or fails for a reason other than "no such file";
+// 0 when none does; -1 when the specification does not expand.
+int exists(const std::string &spec)
 {
     std::vector<std::string> files;
-    if (GVU_efs_expand(spec, GVU_EFS_UNDEFINED_OK | GVU_EFS_REPORT, nullptr, files) <= 0) return false;
+    if (GVU_efs_expand(spec, GVU_EFS_UNDEFINED_OK | GVU_EFS_REPORT, nullptr, files) < 0) return -1;
     for (const std::string &file : files) {
         int err = GVU_efs_probe(file.c_str());
-        if (err != ENOENT && err != ENOTDIR) return true;
+        if (err != ENOENT && err != ENOTDIR) return 1;
     }
-    return false;
+    return 0;
 }
 
 bool is_negation(const std::string &word)
@@ -188,8 +189,9 @@ int cmd_if(GVI_Statement &st)
     if (st.at_end()) return not_enough_parameters();
     std::string argument = GVI_lex_unquote(take(st));
     if (st.at_end()) return not_enough_parameters();
-    bool holds = which == 0 ? is_defined(argument) : exists(argument);
-    if (holds != negate) return run_command(st);
+    int holds = which == 0 ? is_defined(argument) : exists(argument);
+    if (holds < 0) return -1;
+    if ((holds == 1) != negate) return run_command(st);
     st.next = st.tokens.size();  // the command is skipped
     return 0;
 }

@@ -42,12 +42,17 @@ void report(const Expansion &ex, const char *format, ...) __attribute__((format(
 void report(const Expansion &ex, const char *format, ...)
 {
     if (!(ex.options & GVU_EFS_REPORT)) return;
-    char text[2048];
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    int n = vsnprintf(nullptr, 0, format, ap);
     va_end(ap);
-    G_msg(stderr, G_MSG_SEV_ERROR, 0, "%s", text);
+    if (n < 0) return;
+    std::string text((size_t)n + 1, '\0');
+    va_start(ap, format);
+    vsnprintf(text.data(), text.size(), format, ap);
+    va_end(ap);
+    text.pop_back();
+    G_msg(stderr, G_MSG_SEV_ERROR, 0, "%s", text.c_str());
 }
 
 bool fail(Expansion &ex, int code)
@@ -58,7 +63,8 @@ bool fail(Expansion &ex, int code)
 
 bool fail_memory(Expansion &ex)
 {
-    report(ex, "efs: memory allocation failure\n");
+    // Without formatting: this may run when allocation has just failed.
+    if (ex.options & GVU_EFS_REPORT) G_msg(stderr, G_MSG_SEV_ERROR, 0, "efs: memory allocation failure\n");
     return fail(ex, GVU_EFS_ERR_MEMORY);
 }
 
@@ -540,7 +546,14 @@ std::string GVU_efs_native_path(std::string_view path)
 
 FILE *GVU_efs_fopen(const char *path, const char *mode)
 {
-    return fopen(GVU_efs_native_path(path ? path : "").c_str(), mode);
+    std::string native = GVU_efs_native_path(path ? path : "");
+    if (strcmp(mode, "r") != 0 && strcmp(mode, "rb") != 0) return fopen(native.c_str(), mode);
+    // A terminal opened for reading must not become the controlling terminal.
+    int fd = open(native.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE *f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
 }
 
 int GVU_efs_probe(const char *path)

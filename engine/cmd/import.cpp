@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <vector>
 
@@ -33,7 +34,13 @@ struct ImportState {
     std::vector<DbImporter> db_importers;
     std::vector<ImageImporter> image_importers;
 };
-ImportState g_imp;
+// Constructed on first use, so that importers may register from anywhere,
+// static constructors included.
+ImportState &imp()
+{
+    static ImportState state;
+    return state;
+}
 
 // What a keyword sets.
 enum Field {
@@ -170,7 +177,7 @@ auto find_importer(const std::vector<Entry> &table, const char *file) -> decltyp
 
 template <class Entry, class Routine>
 int register_importer(std::vector<Entry> &table, const char *suffix, Routine routine)
-{
+try {
     if (!suffix) return -1;
     for (size_t i = 0; i < table.size(); i++) {
         if (strcasecmp(table[i].suffix.c_str(), suffix) == 0) {
@@ -181,6 +188,8 @@ int register_importer(std::vector<Entry> &table, const char *suffix, Routine rou
     }
     if (routine) table.push_back({suffix, routine});
     return 0;
+} catch (const std::bad_alloc &) {
+    return -1;
 }
 
 std::string_view trim(std::string_view s)
@@ -462,19 +471,19 @@ void free_request(GV_ImportRequest *r)
 void append(GV_ImportRequest *r)
 {
     r->next = nullptr;
-    if (g_imp.tail) g_imp.tail->next = r;
-    else g_imp.head = r;
-    g_imp.tail = r;
-    g_imp.length++;
+    if (imp().tail) imp().tail->next = r;
+    else imp().head = r;
+    imp().tail = r;
+    imp().length++;
 }
 
 GV_ImportRequest *pop_front()
 {
-    GV_ImportRequest *r = g_imp.head;
+    GV_ImportRequest *r = imp().head;
     if (!r) return nullptr;
-    g_imp.head = r->next;
-    if (!g_imp.head) g_imp.tail = nullptr;
-    g_imp.length--;
+    imp().head = r->next;
+    if (!imp().head) imp().tail = nullptr;
+    imp().length--;
     r->next = nullptr;
     return r;
 }
@@ -545,12 +554,12 @@ void print_request(const GV_ImportRequest *r)
 
 int GV_imp_register_db_importer(const char *suffix, GV_ImpDbImporter routine)
 {
-    return register_importer(g_imp.db_importers, suffix, routine);
+    return register_importer(imp().db_importers, suffix, routine);
 }
 
 int GV_imp_register_image_importer(const char *suffix, GV_ImpImageImporter routine)
 {
-    return register_importer(g_imp.image_importers, suffix, routine);
+    return register_importer(imp().image_importers, suffix, routine);
 }
 
 int GV_imp_import_image(const GV_ImageRequest *request, GV_Image *image)
@@ -560,7 +569,7 @@ int GV_imp_import_image(const GV_ImageRequest *request, GV_Image *image)
     image->record_size = sizeof *image;
     image->status = -1;
     if (!request || !request->file) return -1;
-    GV_ImpImageImporter routine = find_importer(g_imp.image_importers, request->file);
+    GV_ImpImageImporter routine = find_importer(imp().image_importers, request->file);
     if (!routine) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "no image importer for file: %s\n", request->file);
         return -1;
@@ -600,7 +609,7 @@ int GVI_imp_command_show(std::span<const std::string> tokens)
     else if (f.has_name) printf("List of data importation requests for name %s:\n", f.name.c_str());
     else if (f.has_file) printf("List of data importation requests for file %s:\n", f.file.c_str());
     else printf("List of data importation requests:\n");
-    for (const GV_ImportRequest *r = g_imp.head; r; r = r->next) {
+    for (const GV_ImportRequest *r = imp().head; r; r = r->next) {
         bool shown = (!f.has_name && !f.has_file) || (f.has_name && matches(r->name, f.name)) ||
                      (f.has_file && matches(r->file, f.file));
         if (shown) print_request(r);
@@ -626,9 +635,9 @@ int GVI_imp_command_unimport(std::span<const std::string> tokens)
         kept_tail = r;
         kept++;
     }
-    g_imp.head = kept_head;
-    g_imp.tail = kept_tail;
-    g_imp.length = kept;
+    imp().head = kept_head;
+    imp().tail = kept_tail;
+    imp().length = kept;
     return 0;
 }
 
@@ -637,7 +646,7 @@ int GVI_imp_process_request(const GV_ImportRequest *request, GV_ImportResult *re
     result->record_size = sizeof *result;
     result->status = GV_IMP_NO_IMPORTER;
     result->handle = nullptr;
-    GV_ImpDbImporter routine = find_importer(g_imp.db_importers, request->file);
+    GV_ImpDbImporter routine = find_importer(imp().db_importers, request->file);
     if (!routine) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "no db importer for file: %s: \n", request->file);
         return -1;
@@ -664,8 +673,8 @@ int GVI_imp_process_queue(void **last_handle)
     return rc;
 }
 
-const GV_ImportRequest *GVI_imp_queue_head() { return g_imp.head; }
-int GVI_imp_queue_length() { return g_imp.length; }
+const GV_ImportRequest *GVI_imp_queue_head() { return imp().head; }
+int GVI_imp_queue_length() { return imp().length; }
 
 void GVI_imp_clear_queue()
 {

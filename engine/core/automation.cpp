@@ -55,6 +55,7 @@ void deliver(const GVI_ScriptEvent &e)
 
 void write_screenshot(const std::string &path)
 {
+    GVL_hw_finish_picture();  // the picture as shown, gamma included
     const GVL_HwInfo &hw = GVL_hw_inq_info();
     g_auto.pixels.resize((size_t)hw.width * hw.height * 4);
     GVL_hw_read_back(g_auto.pixels.data(), hw.width, hw.height);

@@ -161,8 +161,9 @@ GV_Obi *instantiate(GV_Obd *d, GV_Obi *parent)
     for (GV_Obd *c = d->first_child; c; c = c->next) {
         instantiate(c, i);
         if (!alive(i, serial)) return nullptr;  // a child's hook freed this one
+        if (!GVI_obd_is_valid(c)) break;         // or freed the definitions
     }
-    if (d->made_hook) d->made_hook(d, i);
+    if (GVI_obd_is_valid(d) && d->made_hook) d->made_hook(d, i);
     return alive(i, serial) ? i : nullptr;
 }
 
@@ -505,6 +506,7 @@ GV_Obi *GVI_obi_first_child(const GV_Obi *obi) { return obi->first_child; }
 GV_Obi *GVI_obi_next_sibling(const GV_Obi *obi) { return obi->next; }
 const char *GVI_obi_name(const GV_Obi *obi) { return obi->name; }
 int GVI_obi_is_identity(const GV_Obi *obi) { return obi->identity; }
+uint64_t GVI_obi_serial(const GV_Obi *obi) { return obi->serial; }
 int GVI_obi_active(const GV_Obi *obi) { return obi->active; }
 int GVI_obi_visible(const GV_Obi *obi) { return obi->visible; }
 int GVI_obi_priority(const GV_Obi *obi) { return obi->priority; }

@@ -105,6 +105,9 @@ void GVI_obi_world_placement(GV_Obi *obi, float position[3], float rotation[3]);
 // 1 while position and rotation are 0 and scale is (1, 1, 1): drawing may
 // skip the matrix.
 int GVI_obi_is_identity(const GV_Obi *obi);
+// Creation number of the instance: a recycled record gets a new one, so a
+// holder of a handle can tell whether it still names the same instance.
+uint64_t GVI_obi_serial(const GV_Obi *obi);
 int GVI_obi_active(const GV_Obi *obi);
 int GVI_obi_visible(const GV_Obi *obi);
 int GVI_obi_priority(const GV_Obi *obi);

@@ -32,9 +32,11 @@ void clamp(const GV_Obi *obi, int kind, float v[3])
 int set_vector(GV_Obi *obi, float (GV_Obi::*field)[3], int kind, const float in[3])
 {
     if (!GVI_obi_is_valid(obi) || !in) return -1;
+    float *stored = obi->*field;
+    // The game sets unchanged values every frame: that case leaves first.
+    if (in[0] == stored[0] && in[1] == stored[1] && in[2] == stored[2]) return 0;
     float v[3] = {in[0], in[1], in[2]};
     clamp(obi, kind, v);
-    float *stored = obi->*field;
     if (v[0] == stored[0] && v[1] == stored[1] && v[2] == stored[2]) return 0;
     stored[0] = v[0];
     stored[1] = v[1];

@@ -1,6 +1,6 @@
 // Records of object definitions and instances. Only the object modules of
-// engine/core (obd, obi, simlist) include this header; every other module goes
-// through the procedures of obd.h and obi.h.
+// engine/core (obd, obi, simlist) and their tests include this header; every
+// other module goes through the procedures of obd.h and obi.h.
 #pragma once
 #include <cstdint>
 
@@ -49,36 +49,39 @@ struct GV_Obd {
 };
 
 struct GV_Obi {
+    // Fields the sim pass reads, together in the first cache line.
     uint32_t kind;  // GV_KIND_OBI, 0 once freed
-    uint16_t name_len;
-    char name[GVI_NAME_MAX + 1];
-    uint64_t serial;  // creation number: tells a recycled record from the old one
-    GV_Obd *obd;
+    int active;
+    GV_ObiRoutine sim_routine;
+    GVI_DataBlock sim_data;
+    GV_Obi *sim_prev, *sim_next;  // sim list links
+    uint64_t sim_stamp;           // the last pass that ran the routine
+    int in_sim_list;
+
+    // Fields the transform setters read and write.
+    uint32_t limit_mask;
+    int matrix_stale, identity;
+    float position[3], rotation[3], scale[3];
+    GV_Obi *parent;
 
     // Hierarchy; roots sit in the root list instead of having siblings.
-    GV_Obi *parent, *first_child, *last_child, *next, *prev;
+    GV_Obi *first_child, *last_child, *next, *prev;
     GV_Obi *root_prev, *root_next;
     int in_root_list;
     int dying;  // being freed: a second free of it is refused
 
-    // Transform and its matrices.
-    float position[3], rotation[3], scale[3], pivot[3];
+    int visible, priority, view_slot, isect_mask;
+    GV_ObiRoutine predraw_routine, postdraw_routine;
+    GVI_DataBlock draw_data;
+    GV_ObiFreedHook freed_hook;
+    GV_Obd *obd;
+    uint64_t serial;  // creation number: tells a recycled record from the old one
+
+    float pivot[3];
     float limits[3][6];
-    uint32_t limit_mask;
-    int matrix_stale, identity;
     float local[16];
     float world[16];
     uint64_t world_epoch;  // transform epoch the world matrix was computed in
-
-    int active, visible, priority, view_slot, isect_mask;
-    GV_ObiRoutine sim_routine, predraw_routine, postdraw_routine;
-    GVI_DataBlock sim_data, draw_data;
-    GV_ObiFreedHook freed_hook;
-
-    // Sim list links and the last pass that ran the routine.
-    GV_Obi *sim_prev, *sim_next;
-    int in_sim_list;
-    uint64_t sim_stamp;
 
     float box[6];
     int box_status, box_stale;
@@ -87,6 +90,9 @@ struct GV_Obi {
     int stats[GV_OBD_STAT_COUNT];
     GV_MaterialState material;
     int scene_refs;  // maintained by the scene module (scene_hooks.h)
+
+    uint16_t name_len;
+    char name[GVI_NAME_MAX + 1];
 };
 
 // Shared by the object modules.

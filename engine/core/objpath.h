@@ -54,14 +54,15 @@ template <class Node, Node *(*Next)(Node *) = child_next<Node>>
 Node *search(Node *first, std::string_view path, bool roots)
 {
     Component c = split(path);
+    bool any_depth = c.text == "...";
+    Component after = any_depth && !c.last ? split(c.rest) : Component{};
     for (Node *n = first; n; n = Next(n)) {
         if (!roots && transparent(n)) {
             if (Node *found = search<Node>(n->first_child, path, false)) return found;
             continue;
         }
-        if (c.text == "...") {
+        if (any_depth) {
             if (c.last) return n;
-            Component after = split(c.rest);
             if (name_is(n, after.text)) {
                 if (after.last) return n;
                 if (Node *found = search<Node>(n->first_child, after.rest, false)) return found;

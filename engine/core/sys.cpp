@@ -19,6 +19,7 @@
 #include "engine/media/font.h"
 #include "engine/media/material.h"
 #include "engine/media/texture.h"
+#include "engine/media/trail.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
@@ -283,6 +284,7 @@ int GV_sys_frame()
     // 9: channel routines.
     GVI_chn_frame();
     // 10: trails.
+    GVI_trail_frame();
     // 11: drawing and swap.
     draw_and_swap();
     GVI_auto_end_frame(g_sys.frame_number);
@@ -293,8 +295,9 @@ int GV_sys_shutdown()
 {
     g_sys.run_state = 2;
     if (g_sys.shutdown) g_sys.shutdown();
+    GVI_txr_shutdown();
     GVL_hw_shutdown();
-    GVI_fnt_shutdown();
+    GVI_sys_release_all();
     GVP_console_restore();
     if (g_sys.keyboard_device >= 0) {
         close(g_sys.keyboard_device);
@@ -302,6 +305,17 @@ int GV_sys_shutdown()
     }
     g_sys.window_open = 0;
     return 0;
+}
+
+void GVI_sys_release_all()
+{
+    GVI_fnt_shutdown();
+    GVI_chn_init();
+    GVI_fbf_init();
+    GVI_scn_init();
+    GVI_cam_init();
+    GVI_fog_init();
+    GVI_lsr_init(0);
 }
 
 int GV_sys_set_run_state(int state)

@@ -23,6 +23,9 @@ int GV_sys_run(int argc, char **argv);
 int GV_sys_init();
 int GV_sys_frame();
 int GV_sys_shutdown();
+// Releases every engine object and module list (the last step of shutdown;
+// test programs call it when they end).
+void GVI_sys_release_all();
 
 int GV_sys_set_run_state(int state);
 int GV_sys_inq_run_state(int *state);

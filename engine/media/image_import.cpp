@@ -129,6 +129,67 @@ void GVI_img_convert_components(const unsigned char *src, int from, unsigned cha
     }
 }
 
+int GVI_img_decode_sgi(std::span<const uint8_t> bytes, const char *name, int components, GV_Image *image)
+{
+    *image = GV_Image{};
+    image->record_size = sizeof *image;
+    image->status = -1;
+    SgiImage sgi;
+    FmtMessages messages;
+    int rc = sgi_read(bytes, name, &sgi, &messages);
+    print_messages(messages);
+    if (rc != 0) return -1;
+
+    size_t pixels = (size_t)sgi.width * (size_t)sgi.height;
+    int wanted = components >= 1 && components <= 4 ? components : 0;
+    int out_components = wanted ? wanted : (sgi.channels > 4 ? 4 : sgi.channels);
+    if (out_components == sgi.channels) {
+        image->pixels = copy_to_engine_memory(sgi.pixels.data(), sgi.pixels.size());
+    } else {
+        image->pixels = (uint8_t *)G_malloc(pixels * (size_t)out_components);
+        GVI_img_convert_components(sgi.pixels.data(), sgi.channels, image->pixels, out_components, pixels);
+    }
+    image->record_size = sizeof *image;
+    image->width = sgi.width;
+    image->height = sgi.height;
+    image->byte_count = (int)(pixels * (size_t)out_components);
+    image->pixel_type = pixel_type_of_channels(out_components);
+    image->glide_format[0] = image->glide_format[1] = 0;
+    image->status = 0;
+    return 0;
+}
+
+int GVI_img_decode_3df(std::span<const uint8_t> bytes, const char *name, GV_Image *image)
+{
+    *image = GV_Image{};
+    image->record_size = sizeof *image;
+    image->status = -1;
+    TdfTexture tex;
+    FmtMessages messages;
+    int rc = tdf_read(bytes, name, &tex, &messages);
+    print_messages(messages);
+    if (rc != 0) return -1;
+
+    int levels = tdf_level_count(tex);
+    std::vector<uint8_t> rgba;
+    for (int level = 0; level < levels; level++) {
+        std::vector<uint8_t> one = tdf_level_rgba(tex, level);
+        rgba.insert(rgba.end(), one.begin(), one.end());
+    }
+    int width = 0, height = 0;
+    tdf_level_size(tex, 0, &width, &height);
+    image->record_size = sizeof *image;
+    image->pixels = copy_to_engine_memory(rgba.data(), rgba.size());
+    image->width = width;
+    image->height = height;
+    image->byte_count = (int)rgba.size();
+    image->pixel_type = GV_PIXEL_GLIDE;
+    image->glide_format[0] = tex.format;
+    image->glide_format[1] = levels;
+    image->status = 0;
+    return 0;
+}
+
 int GVI_img_import_sgi(const GV_ImageRequest *request, GV_Image *image)
 {
     const char *path = request ? request->file : nullptr;
@@ -154,29 +215,7 @@ int GVI_img_import_sgi(const GV_ImageRequest *request, GV_Image *image)
         return -1;
     case READ_OK: break;
     }
-    SgiImage sgi;
-    FmtMessages messages;
-    int rc = sgi_read(bytes, path, &sgi, &messages);
-    print_messages(messages);
-    if (rc != 0) return -1;
-
-    size_t pixels = (size_t)sgi.width * (size_t)sgi.height;
-    int wanted = request->components >= 1 && request->components <= 4 ? request->components : 0;
-    int out_components = wanted ? wanted : (sgi.channels > 4 ? 4 : sgi.channels);
-    if (out_components == sgi.channels) {
-        image->pixels = copy_to_engine_memory(sgi.pixels.data(), sgi.pixels.size());
-    } else {
-        image->pixels = (uint8_t *)G_malloc(pixels * (size_t)out_components);
-        GVI_img_convert_components(sgi.pixels.data(), sgi.channels, image->pixels, out_components, pixels);
-    }
-    image->record_size = sizeof *image;
-    image->width = sgi.width;
-    image->height = sgi.height;
-    image->byte_count = (int)(pixels * (size_t)out_components);
-    image->pixel_type = pixel_type_of_channels(out_components);
-    image->glide_format[0] = image->glide_format[1] = 0;
-    image->status = 0;
-    return 0;
+    return GVI_img_decode_sgi(bytes, path, request->components, image);
 }
 
 int GVI_img_import_3df(const GV_ImageRequest *request, GV_Image *image)
@@ -192,30 +231,7 @@ int GVI_img_import_3df(const GV_ImageRequest *request, GV_Image *image)
               strerror(err));
         return -1;
     }
-    TdfTexture tex;
-    FmtMessages messages;
-    int rc = tdf_read(bytes, path, &tex, &messages);
-    print_messages(messages);
-    if (rc != 0) return -1;
-
-    int levels = tdf_level_count(tex);
-    std::vector<uint8_t> rgba;
-    for (int level = 0; level < levels; level++) {
-        std::vector<uint8_t> one = tdf_level_rgba(tex, level);
-        rgba.insert(rgba.end(), one.begin(), one.end());
-    }
-    int width = 0, height = 0;
-    tdf_level_size(tex, 0, &width, &height);
-    image->record_size = sizeof *image;
-    image->pixels = copy_to_engine_memory(rgba.data(), rgba.size());
-    image->width = width;
-    image->height = height;
-    image->byte_count = (int)rgba.size();
-    image->pixel_type = GV_PIXEL_GLIDE;
-    image->glide_format[0] = tex.format;
-    image->glide_format[1] = levels;
-    image->status = 0;
-    return 0;
+    return GVI_img_decode_3df(bytes, path, image);
 }
 
 void GVI_img_register_importers()
@@ -233,7 +249,7 @@ int GV_imp_import_image(const char *path, int wanted_components, GV_Image *image
 {
     if (!image) return -1;
     if (!g_img.registered) GVI_img_register_importers();
-    GV_ImageRequest request = {(int)sizeof(GV_ImageRequest), path, wanted_components};
+    GV_ImageRequest request = {(int)sizeof(GV_ImageRequest), path ? path : "", wanted_components};
     return GV_imp_import_image(&request, image);
 }
 

@@ -4,6 +4,9 @@
 // byte-level codecs of formats/ and print the engine's messages.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "engine/cmd/import.h"
 
 // Reads an SGI image: 8-bit components interleaved, rows bottom to top,
@@ -15,6 +18,10 @@ int GVI_img_import_sgi(const GV_ImageRequest *request, GV_Image *image);
 // and stored largest first; glide_format holds the file's texture format and
 // the number of levels.
 int GVI_img_import_3df(const GV_ImageRequest *request, GV_Image *image);
+
+// The same from the bytes of a file (`name` is used in messages).
+int GVI_img_decode_sgi(std::span<const uint8_t> bytes, const char *name, int components, GV_Image *image);
+int GVI_img_decode_3df(std::span<const uint8_t> bytes, const char *name, GV_Image *image);
 
 // Registers both readers for their suffixes, SGI as the default, and reads
 // GV_ENV_IMG_VIA_UNIX_IO. Called by the texture module's initialisation;

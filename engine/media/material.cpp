@@ -25,7 +25,8 @@ struct MaterialModule {
     std::vector<GV_Mtl *> free_records;  // reused, never returned
     GV_Mtl *current = nullptr;
 };
-MaterialModule g_mtl;
+// Never destroyed: records stay reachable until the process ends.
+MaterialModule &g_mtl = *new MaterialModule;
 
 bool valid(const GV_Mtl *mtl) { return GVI_kind_is(mtl, GV_KIND_MTL); }
 

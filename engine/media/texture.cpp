@@ -66,7 +66,8 @@ struct TextureModule {
     int retain = 0;
     bool sized_formats = false;
 };
-TextureModule g_txr;
+// Never destroyed: records stay reachable until the process ends.
+TextureModule &g_txr = *new TextureModule;
 
 bool valid(const GV_Txr *txr) { return GVI_kind_is(txr, GV_KIND_TXR); }
 
@@ -292,6 +293,8 @@ int load_texels(GV_Txr *t, const uint8_t *pixels, bool glide)
     GLint internal = internal_format(t->components);
     GLenum format = external_format(t->components);
     if (mipmaps) {
+        // Every level (an earlier definition without mipmaps limited them).
+        sgl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
         GLint err = sgl::gluBuild2DMipmaps(GL_TEXTURE_2D, internal, t->width, t->height, format, GL_UNSIGNED_BYTE,
                                            pixels);
         if (err != 0) {
@@ -623,6 +626,12 @@ void GVI_txr_init()
     if (GVL_hw_context_open()) sgl::glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     GVI_img_register_importers();
     GV_geo_set_texture_binder([](GV_Txr *t) { GV_txr_set_current(t); });
+}
+
+void GVI_txr_shutdown()
+{
+    while (!g_txr.list.empty()) GV_txr_free(g_txr.list.back());
+    g_txr.current = nullptr;
 }
 
 void GVI_txr_define_pending()

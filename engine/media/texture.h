@@ -34,3 +34,4 @@ void GV_image_free(GV_Image *image);
 void GVI_txr_init();                 // init step 11: list emptied, options read from the environment
 void GVI_txr_define_pending();       // init step 15
 void GVI_txr_set_texturing(int on);  // called by GV_sys_set_state(1, on)
+void GVI_txr_shutdown();             // every texture freed while the render layer is still open

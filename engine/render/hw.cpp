@@ -51,6 +51,7 @@ struct HwState {
     GLuint gamma_texture = 0;
     int gamma_tex_w = 0, gamma_tex_h = 0;
     int board_opened = -1;
+    bool picture_finished = false;
 };
 HwState g_hw;
 
@@ -151,7 +152,7 @@ void apply_gamma()
     if (std::fabs(g_hw.gamma - 1.0f) < 1e-4f || g_hw.gamma <= 0.0f) return;
     if (!g_hw.gamma_program && !make_gamma_program()) return;
     int w = g_hw.info.width, h = g_hw.info.height;
-    ::glPushAttrib(GL_ALL_ATTRIB_BITS);
+    ::glPushAttrib(GL_TEXTURE_BIT);
     if (!g_hw.gamma_texture) ::glGenTextures(1, &g_hw.gamma_texture);
     ::glBindTexture(GL_TEXTURE_2D, g_hw.gamma_texture);
     if (g_hw.gamma_tex_w != w || g_hw.gamma_tex_h != h) {
@@ -163,37 +164,13 @@ void apply_gamma()
     }
     ::glReadBuffer(GL_BACK);
     ::glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
-    ::glDisable(GL_DEPTH_TEST);
-    ::glDisable(GL_SCISSOR_TEST);
-    ::glDisable(GL_BLEND);
-    ::glDisable(GL_LIGHTING);
-    ::glDisable(GL_FOG);
-    ::glDisable(GL_CULL_FACE);
-    ::glEnable(GL_TEXTURE_2D);
-    ::glViewport(0, 0, w, h);
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPushMatrix();
-    ::glLoadIdentity();
-    ::glMatrixMode(GL_MODELVIEW);
-    ::glPushMatrix();
-    ::glLoadIdentity();
     GlExtra &g = g_hw.gl;
     g.UseProgram(g_hw.gamma_program);
     g.Uniform1i(g.GetUniformLocation(g_hw.gamma_program, "frame"), 0);
     g.Uniform1f(g.GetUniformLocation(g_hw.gamma_program, "inverse_gamma"), 1.0f / g_hw.gamma);
-    ::glBegin(GL_QUADS);
-    ::glTexCoord2f(0, 0); ::glVertex2f(-1, -1);
-    ::glTexCoord2f(1, 0); ::glVertex2f(1, -1);
-    ::glTexCoord2f(1, 1); ::glVertex2f(1, 1);
-    ::glTexCoord2f(0, 1); ::glVertex2f(-1, 1);
-    ::glEnd();
+    GVL_hw_cover_window(1.0f, 1.0f, false);
     g.UseProgram(0);
-    ::glPopMatrix();
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPopMatrix();
-    ::glMatrixMode(GL_MODELVIEW);
     ::glPopAttrib();
-    GVL_sgl_reset_state();
 }
 
 int count_pending()
@@ -210,6 +187,49 @@ int count_pending()
 }
 
 } // namespace
+
+void GVL_hw_cover_window(float s_max, float t_max, bool alpha_cut)
+{
+    GVL_sgl_flush_pool();
+    ::glPushAttrib(GL_ALL_ATTRIB_BITS);
+    ::glDisable(GL_DEPTH_TEST);
+    ::glDisable(GL_SCISSOR_TEST);
+    ::glDisable(GL_BLEND);
+    ::glDisable(GL_LIGHTING);
+    ::glDisable(GL_FOG);
+    ::glDisable(GL_CULL_FACE);
+    if (alpha_cut) {
+        ::glEnable(GL_ALPHA_TEST);
+        ::glAlphaFunc(GL_GREATER, 0.5f);
+    } else {
+        ::glDisable(GL_ALPHA_TEST);
+    }
+    ::glEnable(GL_TEXTURE_2D);
+    ::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    ::glViewport(0, 0, g_hw.info.width, g_hw.info.height);
+    ::glMatrixMode(GL_PROJECTION);
+    ::glPushMatrix();
+    ::glLoadIdentity();
+    ::glMatrixMode(GL_MODELVIEW);
+    ::glPushMatrix();
+    ::glLoadIdentity();
+    ::glBegin(GL_QUADS);
+    ::glTexCoord2f(0, 0);
+    ::glVertex2f(-1, -1);
+    ::glTexCoord2f(s_max, 0);
+    ::glVertex2f(1, -1);
+    ::glTexCoord2f(s_max, t_max);
+    ::glVertex2f(1, 1);
+    ::glTexCoord2f(0, t_max);
+    ::glVertex2f(-1, 1);
+    ::glEnd();
+    ::glPopMatrix();
+    ::glMatrixMode(GL_PROJECTION);
+    ::glPopMatrix();
+    ::glMatrixMode(GL_MODELVIEW);
+    ::glPopAttrib();
+    GVL_sgl_reset_state();
+}
 
 int GVL_hw_parse_resolution(const char *text, int *width, int *height)
 {
@@ -314,11 +334,18 @@ void GVL_hw_read_back(unsigned char *rgba, int width, int height)
     }
 }
 
+void GVL_hw_finish_picture()
+{
+    if (!g_hw.open || g_hw.picture_finished) return;
+    GVL_sgl_flush_pool();
+    apply_gamma();
+    g_hw.picture_finished = true;
+}
+
 void GVL_hw_swap()
 {
     if (!g_hw.open) return;
-    GVL_sgl_flush_pool();
-    apply_gamma();
+    GVL_hw_finish_picture();
     GlExtra &g = g_hw.gl;
     bool fences = g.FenceSync && g.ClientWaitSync && g.GetSynciv && g.DeleteSync;
     if (fences) {
@@ -337,6 +364,7 @@ void GVL_hw_swap()
     if (g_hw.single_buffer) ::glFlush();
     else GVP_win_swap();
     g_hw.last_swap = std::chrono::steady_clock::now();
+    g_hw.picture_finished = false;
     if (fences) g_hw.pending.push_back(g.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
 }
 

@@ -34,12 +34,21 @@ void GVL_hw_default_resolution(int *width, int *height);
 // Returns 0, or -1 when there is no such board.
 int GVL_hw_open_board(int board, int width, int height);
 
+// Finishes the picture of this frame (pooled vertices drawn, gamma applied);
+// done before a screenshot is read and, if nobody did, by the swap.
+void GVL_hw_finish_picture();
 // Buffer swap: waits while more than `max_pending` swaps are pending, then
 // swaps (a flush when single-buffered). Writes the screenshot when asked.
 void GVL_hw_swap();
 int GVL_hw_inq_pending_swaps();
 // Copies the back buffer as RGBA rows from top to bottom (w*h*4 bytes).
 void GVL_hw_read_back(unsigned char *rgba, int width, int height);
+
+// Draws the bound 2-D texture over the whole window (texture coordinates
+// 0..s_max, 0..t_max), bypassing every state of the render layer and
+// restoring it afterwards. With `alpha_cut`, texels of alpha below 0.5 are
+// left out. Used for the frame-buffer lock and the gamma pass.
+void GVL_hw_cover_window(float s_max, float t_max, bool alpha_cut);
 
 // Gamma of the picture (1.0 = unchanged), applied when the buffers swap.
 void GVL_hw_set_gamma(float gamma);

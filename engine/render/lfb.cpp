@@ -50,9 +50,7 @@ void capture_picture()
 
 void draw_overlay()
 {
-    const GVL_HwInfo &hw = GVL_hw_inq_info();
-    GVL_sgl_flush_pool();
-    ::glPushAttrib(GL_ALL_ATTRIB_BITS);
+    ::glPushAttrib(GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
     if (!g_lfb.texture) ::glGenTextures(1, &g_lfb.texture);
     ::glBindTexture(GL_TEXTURE_2D, g_lfb.texture);
     ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -60,36 +58,8 @@ void draw_overlay()
     ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     ::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexWidth, kTexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    g_lfb.overlay.data());
-    ::glDisable(GL_DEPTH_TEST);
-    ::glDisable(GL_SCISSOR_TEST);
-    ::glDisable(GL_BLEND);
-    ::glDisable(GL_LIGHTING);
-    ::glDisable(GL_FOG);
-    ::glDisable(GL_CULL_FACE);
-    ::glEnable(GL_ALPHA_TEST);
-    ::glAlphaFunc(GL_GREATER, 0.5f);
-    ::glEnable(GL_TEXTURE_2D);
-    ::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    ::glViewport(0, 0, hw.width, hw.height);
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPushMatrix();
-    ::glLoadIdentity();
-    ::glMatrixMode(GL_MODELVIEW);
-    ::glPushMatrix();
-    ::glLoadIdentity();
-    float s = (float)kWidth / kTexWidth, t = (float)kHeight / kTexHeight;
-    ::glBegin(GL_QUADS);
-    ::glTexCoord2f(0, 0); ::glVertex2f(-1, -1);
-    ::glTexCoord2f(s, 0); ::glVertex2f(1, -1);
-    ::glTexCoord2f(s, t); ::glVertex2f(1, 1);
-    ::glTexCoord2f(0, t); ::glVertex2f(-1, 1);
-    ::glEnd();
-    ::glPopMatrix();
-    ::glMatrixMode(GL_PROJECTION);
-    ::glPopMatrix();
-    ::glMatrixMode(GL_MODELVIEW);
+    GVL_hw_cover_window((float)kWidth / kTexWidth, (float)kHeight / kTexHeight, true);
     ::glPopAttrib();
-    GVL_sgl_reset_state();
 }
 
 } // namespace

@@ -110,10 +110,8 @@ void set_color(float r, float g, float b, float a)
     g_sgl.color[1] = clamp01(g);
     g_sgl.color[2] = clamp01(b);
     g_sgl.color[3] = clamp01(a);
-    if (g_sgl.mode < 0) {
-        flush();
-        ::glColor4fv(g_sgl.color);
-    }
+    // Pooled vertices carry their own colour: no need to draw them first.
+    if (g_sgl.mode < 0) ::glColor4fv(g_sgl.color);
 }
 
 void add_vertex(float x, float y, float z)
@@ -272,7 +270,7 @@ void glTexCoord2f(GLfloat s, GLfloat t)
 {
     g_sgl.tc[0] = s;
     g_sgl.tc[1] = t;
-    if (g_sgl.mode < 0) { flush(); ::glTexCoord2fv(g_sgl.tc); }
+    if (g_sgl.mode < 0) ::glTexCoord2fv(g_sgl.tc);
 }
 void glTexCoord2fv(const GLfloat *st) { glTexCoord2f(st[0], st[1]); }
 
@@ -281,7 +279,7 @@ void glNormal3f(GLfloat x, GLfloat y, GLfloat z)
     g_sgl.normal[0] = x;
     g_sgl.normal[1] = y;
     g_sgl.normal[2] = z;
-    if (g_sgl.mode < 0) { flush(); ::glNormal3fv(g_sgl.normal); }
+    if (g_sgl.mode < 0) ::glNormal3fv(g_sgl.normal);
 }
 void glNormal3fv(const GLfloat *n) { glNormal3f(n[0], n[1], n[2]); }
 

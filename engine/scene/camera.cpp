@@ -7,6 +7,7 @@
 
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/named.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int GV_cam_create(GV_Cam **cam)
 int GV_cam_set_name(GV_Cam *cam, const char *name)
 {
     if (!valid(cam) || !name) return -1;
-    cam->name.assign(name, strnlen(name, 254));
+    GVI_store_name(cam->name, name, 254);
     return 0;
 }
 
@@ -98,11 +99,7 @@ int GV_cam_inq_by_name(const char *name, GV_Cam **cam)
     if (!cam) return -1;
     *cam = nullptr;
     if (!name) return -1;
-    for (GV_Cam *c : g_cams.cameras)
-        if (c->name == name) {
-            *cam = c;
-            break;
-        }
+    *cam = GVI_find_by_name(g_cams.cameras, name);
     return 0;
 }
 

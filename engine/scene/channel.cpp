@@ -9,6 +9,7 @@
 #include "engine/core/env.h"
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/named.h"
 #include "engine/core/obi.h"
 #include "engine/core/sys.h"
 #include "engine/render/sgl.h"
@@ -448,7 +449,7 @@ int GV_chn_inq_first(GV_Chn **chn)
 int GV_chn_set_name(GV_Chn *chn, const char *name)
 {
     if (!valid(chn) || !name) return -1;
-    chn->name.assign(name, strnlen(name, 255));
+    GVI_store_name(chn->name, name);
     return 0;
 }
 
@@ -635,5 +636,11 @@ void GVI_chn_draw(GV_Chn *chn, int width, int height)
 void GVI_chn_set_format(GV_Chn *chn, GV_Fbf *fbf) { chn->fbf = fbf; }
 GV_Fbf *GVI_chn_format(const GV_Chn *chn) { return chn->fbf; }
 GV_Chn *GVI_chn_parent(const GV_Chn *chn) { return chn->parent; }
+
+const float *GVI_chn_drawing_view()
+{
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return g_chn.view ? g_chn.view : identity;
+}
 int GVI_chn_count() { return (int)g_chn.channels.size(); }
 GV_Chn *GVI_chn_at(int i) { return g_chn.channels[i]; }

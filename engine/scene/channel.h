@@ -56,4 +56,8 @@ void GVI_chn_set_format(GV_Chn *chn, GV_Fbf *fbf);
 GV_Fbf *GVI_chn_format(const GV_Chn *chn);
 GV_Chn *GVI_chn_parent(const GV_Chn *chn);
 int GVI_chn_count();
+// The view matrix of the view slot being drawn (16 floats, row vectors), for
+// draw routines that face the viewer; the last one drawn outside drawing (the
+// identity before any).
+const float *GVI_chn_drawing_view();
 GV_Chn *GVI_chn_at(int i);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kind.h"
+#include "engine/core/named.h"
 #include "engine/render/sgl.h"
 
 struct GV_Fog {
@@ -80,7 +81,7 @@ int GV_fog_create(GV_Fog **fog)
 int GV_fog_set_name(GV_Fog *fog, const char *name)
 {
     if (!valid(fog) || !name) return -1;
-    fog->name.assign(name, strnlen(name, 255));
+    GVI_store_name(fog->name, name);
     return 0;
 }
 
@@ -89,11 +90,7 @@ int GV_fog_inq_by_name(const char *name, GV_Fog **fog)
     if (!fog) return -1;
     *fog = nullptr;
     if (!name) return -1;
-    for (GV_Fog *f : g_fog.fogs)
-        if (f->name == name) {
-            *fog = f;
-            break;
-        }
+    *fog = GVI_find_by_name(g_fog.fogs, name);
     return 0;
 }
 

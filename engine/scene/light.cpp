@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kind.h"
+#include "engine/core/named.h"
 #include "engine/render/sgl.h"
 
 struct GV_Lsr {
@@ -48,7 +49,9 @@ void GVI_lsr_init(int max_lights)
         l->tag = 0;
         delete l;
     }
-    g_lights.slots.assign(max_lights > 0 ? max_lights : 8, nullptr);
+    // 0 releases the table (shutdown); it is sized again on first use.
+    g_lights.slots.assign(max_lights > 0 ? max_lights : 0, nullptr);
+    g_lights.slots.shrink_to_fit();
 }
 
 int GVI_lsr_is_light(const void *handle) { return valid((const GV_Lsr *)handle); }
@@ -83,7 +86,7 @@ int GV_lsr_create(GV_Lsr **lsr)
 int GV_lsr_set_name(GV_Lsr *lsr, const char *name)
 {
     if (!valid(lsr) || !name) return -1;
-    lsr->name.assign(name, strnlen(name, 255));
+    GVI_store_name(lsr->name, name);
     return 0;
 }
 
@@ -92,11 +95,7 @@ int GV_lsr_inq_by_name(const char *name, GV_Lsr **lsr)
     if (!lsr) return -1;
     *lsr = nullptr;
     if (!name) return -1;
-    for (GV_Lsr *l : g_lights.slots)
-        if (l && l->name == name) {
-            *lsr = l;
-            break;
-        }
+    *lsr = GVI_find_by_name(g_lights.slots, name);
     return 0;
 }
 

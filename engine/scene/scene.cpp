@@ -10,6 +10,7 @@
 
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/named.h"
 #include "engine/core/obi.h"
 #include "engine/core/scene_hooks.h"
 #include "engine/scene/fog.h"
@@ -128,6 +129,8 @@ void GVI_scn_init()
         delete s;
     }
     g_scn.scenes.clear();
+    for (Node *n : g_scn.free_nodes) delete n;
+    g_scn.free_nodes.clear();
     register_hooks();
 }
 
@@ -146,7 +149,7 @@ int GV_scn_create(GV_Scn **scn)
 int GV_scn_set_name(GV_Scn *scn, const char *name)
 {
     if (!valid(scn) || !name) return -1;
-    scn->name.assign(name, strnlen(name, 255));
+    GVI_store_name(scn->name, name);
     return 0;
 }
 

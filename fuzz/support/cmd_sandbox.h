@@ -15,8 +15,9 @@ inline const std::string &cmd_fuzz_sandbox()
 {
     static std::string dir;
     if (!dir.empty()) return dir;
-    char name[] = "/tmp/cmd_fuzz_XXXXXX";
-    if (!mkdtemp(name)) abort();
+    // In memory where possible: a file rewritten for every input would wait on the disk.
+    std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm/cmd_fuzz_XXXXXX" : "/tmp/cmd_fuzz_XXXXXX";
+    if (!mkdtemp(name.data())) abort();
     dir = name;
     if (chdir(dir.c_str()) != 0) abort();
     atexit([] {

@@ -632,6 +632,48 @@ TEST(FltColors, ColourCodesFollowEntryAndIntensity)
     }
 }
 
+TEST(FltColors, FaceAndVertexColoursFollowTheirFlags)
+{
+    FltFile f;
+    f.colors.assign(1024, 0xFFFFFFFFu);
+    f.colors[2] = flt_abgr(0, 0, 255);
+    FltFace face;
+    face.color_code = 2 * 128 + 127;
+    face.packed_primary = flt_abgr(255, 0, 0, 7);
+    face.transparency = 65535 / 4;
+    float rgba[4];
+    flt_face_rgba(f, face, rgba);                     // code: blue
+    EXPECT_EQ(rgba[2], 1.0f);
+    EXPECT_EQ(rgba[0], 0.0f);
+    EXPECT_NEAR(rgba[3], 0.75f, 1e-4);
+    face.flags = FLT_FACE_PACKED_COLOR;
+    flt_face_rgba(f, face, rgba);                     // packed: red, alpha from transparency
+    EXPECT_EQ(rgba[0], 1.0f);
+    EXPECT_NEAR(rgba[3], 0.75f, 1e-4);
+    face.texture = 3;
+    face.texture_white = 1;
+    flt_face_rgba(f, face, rgba);                     // texture white
+    EXPECT_EQ(rgba[1], 1.0f);
+
+    FltVertex v;
+    v.flags = FLT_VERTEX_PACKED_COLOR;
+    v.packed_color = flt_abgr(0, 255, 0, 0);
+    flt_vertex_rgba(f, face, v, rgba);                // packed vertex alpha is used
+    EXPECT_EQ(rgba[1], 1.0f);
+    EXPECT_EQ(rgba[3], 0.0f);
+    v.flags = 0;
+    v.color_code = 2 * 128 + 127;
+    flt_vertex_rgba(f, face, v, rgba);
+    EXPECT_EQ(rgba[2], 1.0f);
+    v.flags = FLT_VERTEX_NO_COLOR;
+    face.texture_white = 0;
+    flt_vertex_rgba(f, face, v, rgba);                // the face's colour
+    EXPECT_EQ(rgba[0], 1.0f);
+    EXPECT_NEAR(rgba[3], 0.75f, 1e-4);
+    EXPECT_EQ(flt_unit_scale(FLT_UNITS_FEET), 0.3048);
+    EXPECT_EQ(flt_unit_scale(FLT_UNITS_METRES), 1.0);
+}
+
 TEST(FltNames, OpcodeNamesForMessages)
 {
     const std::pair<int, const char *> cases[] = {
@@ -696,5 +738,16 @@ TEST(FltInterop, OpenSceneGraphReadsWhatWeWrite)
     EXPECT_NE(osgt.find("Name \"tank_body_group\""), std::string::npos);
     EXPECT_NE(osgt.find("osg::LOD"), std::string::npos);
     EXPECT_EQ(log.find("Unknown record"), std::string::npos) << log;
+
+    // And the other way: OpenSceneGraph's own export of the model reads
+    // back with the same triangles.
+    std::string cmd = "cd " + dir.string() + " && osgconv -O preserveFace model.flt osg.flt >/dev/null 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::ifstream in(dir / "osg.flt", std::ios::binary);
+    std::vector<uint8_t> theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FltFile back;
+    FmtMessages msgs;
+    ASSERT_EQ(flt_read(theirs, "osg.flt", &back, &msgs), 0) << (msgs.empty() ? "" : msgs[0].text);
+    EXPECT_EQ(flt_count(back).triangles, ours.triangles);
     std::filesystem::remove_all(dir);
 }

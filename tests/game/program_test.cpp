@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "formats/png.h"
@@ -68,4 +71,52 @@ TEST(Program, NoDisplayNamesTheHeadlessSwitch)
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("GV_ENV_HEADLESS"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+// Characters typed on the terminal reach the engine while no window is open:
+// Escape stops the program through the key table.
+TEST(Program, ConsoleEscapeStops)
+{
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("GV_ENV_HEADLESS", "1", 1);
+        setenv("GV_ENV_FRAME_LIMIT", "100000", 1);
+        setenv("GV_ENV_REFRESH_DEFAULT", "200", 1);
+        execl(kVolo.c_str(), "volo", (char *)nullptr);
+        _exit(127);
+    }
+    // Wait for the start-up message, then type Escape.
+    std::string seen;
+    char buf[256];
+    while (seen.find("initial import request processing complete") == std::string::npos) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, n);
+    }
+    usleep(100000);
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; i++) usleep(50000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "Escape on the console did not stop the program";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(master);
+}
+
+TEST(Program, HardwareVariablesReport)
+{
+    std::string out;
+    int status = run("GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=1 GV_ENV_DUMP_CONFIG=1 GV_ENV_GLIDE_TMU_COUNT=3 "
+                     "GV_ENV_GLIDE_TMU_MIN=1 GV_ENV_TEXTURE_ONE_TMU_EACH=1 " + kVolo, &out);
+    EXPECT_EQ(status, 0) << out;
+    for (const char *line : {"GVI_sgl_init_hw: textures forced to reside in a single TMU each\n",
+                             "GVI_sgl_init_hw: TMU min forced to 1\n", "GVL_sgl_dump_3dfx: 3DFX configuration:\n",
+                             "number of boards: 1\n", "board 0:\n", "texelFX chips: 3\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "in\n" << out;
+    EXPECT_NE(out.find("TMU count forced from"), std::string::npos) << out;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/cmd/cms.h"
@@ -59,6 +61,8 @@ const LineCase kLines[] = {
     {"if without command", {}, "if exists tank.flt", "", "GV: Error: not enough parameters\n", -1},
     {"if unknown condition", {}, "if maybe X echo", "", "GV: Error: unrecognized keyword \"maybe\" in command \"\"\n",
      -1},
+    {"if exists with a bad specification", {}, "if exists ~bob/x echo y", "",
+     "GV: Error: efs: No support for ~ followed by name while expanding file spec ~bob/x\n", -1},
     {"if with garbage in the command", {}, "if exists tank.flt version 1 2", "version: arg = 1\n",
      "GV: Error: garbage at end of command\n", -1},
     {"undefine", {{"CT_U", "1"}}, "undefine CT_U; unsetenv CT_U; echo done",
@@ -113,6 +117,8 @@ const LineCase kLines[] = {
     {"import of a missing file", {}, "import file=nothere.flt", "",
      "GV: Error: unable to open file: nothere.flt\nGV:     no matching file was found\n", -1},
 };
+
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.line; }
 
 class CmsLineTest : public CmdTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -304,11 +310,29 @@ TEST_F(CmsTest, ExitEndsOnlyTheCurrentFileAndAbortEndsAll)
     EXPECT_EQ(o.out, "next\n");
 }
 
-TEST_F(CmsTest, SelfSourcingFileStopsAtTheNestingLimit)
+TEST_F(CmsTest, FilesThatSourceThemselvesAreRefused)
 {
-    write_file("loop.cmd", "source loop.cmd\n");
+    // Twice per level, the recursion would take exponential time before any depth limit.
+    write_file("loop.cmd", "echo loop\nsource $0\nsource $0\n");
+    write_file("ping.cmd", "echo ping\n@pong.cmd\n");
+    write_file("pong.cmd", "echo pong\nsource ./ping.cmd\n");
     CapturedOutput o = capture([] { EXPECT_EQ(GVI_cms_execute_file("loop.cmd", false), -1); });
-    EXPECT_NE(o.err.find("process_file:  command files nested more than 32 deep at loop.cmd\n"), std::string::npos);
+    EXPECT_EQ(o.out, "loop\n");
+    EXPECT_EQ(o.err, "GV: Error: process_file:  loop.cmd is already being executed\n"
+                     "GV: Error: process_file:  loop.cmd is already being executed\n");
+    o = capture([] { EXPECT_EQ(GVI_cms_execute_file("ping.cmd", false), -1); });
+    EXPECT_EQ(o.out, "ping\npong\n");
+    EXPECT_EQ(o.err, "GV: Error: process_file:  ./ping.cmd is already being executed\n");
+    // A file may run again once it has ended.
+    o = capture([] { EXPECT_EQ(GVI_cms_execute_statements("@pong.cmd; @pong.cmd"), -1); });
+    EXPECT_EQ(o.out, "pong\nping\npong\nping\n");
+}
+
+TEST_F(CmsTest, NestingOfDistinctFilesIsLimited)
+{
+    for (int i = 0; i < 40; i++) write_file("n" + std::to_string(i) + ".cmd", "@n" + std::to_string(i + 1) + ".cmd\n");
+    CapturedOutput o = capture([] { EXPECT_EQ(GVI_cms_execute_file("n0.cmd", false), -1); });
+    EXPECT_NE(o.err.find("process_file:  command files nested more than 32 deep at n32.cmd\n"), std::string::npos);
 }
 
 TEST_F(CmsTest, OverlongLineStopsTheFile)
@@ -334,6 +358,21 @@ TEST_F(CmsTest, BackslashPathsWork)
     EXPECT_EQ(o.out, "sub\n");
     ASSERT_EQ(GVI_imp_queue_length(), 1);
     EXPECT_STREQ(GVI_imp_queue_head()->file, "./sub/m.flt");
+}
+
+TEST_F(CmsTest, TerminalInputShowsPrompts)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    // Two commands, the second continued on the next line, then end of input.
+    const char input[] = "echo hi\necho a \\\nb\n\x04";
+    ASSERT_EQ(write(master, input, sizeof input - 1), (ssize_t)(sizeof input - 1));
+    CapturedOutput o = capture([&] { EXPECT_EQ(GVI_cms_execute_file(slave.c_str(), false), 0); });
+    close(master);
+    EXPECT_EQ(o.out, "cmd> hi\ncmd> cmd- a b\ncmd> ");
 }
 
 // ---- start-up files ----

@@ -114,6 +114,9 @@ TEST_F(Fonts, DefinedFontDrawsAndMeasures)
     clear_and_place();
     EXPECT_EQ(GV_fnt_string(fnt, "\x01\x02\x7f"), 0);
     EXPECT_EQ(lit_pixels(), 0);
+    GVI_fnt_shutdown();  // the font's device is the caller's handle: release both
+    GVI_fnt_init();
+    GVP_font_free(handle);
 }
 
 TEST_F(Fonts, DefaultFontExists)

@@ -9,6 +9,7 @@
 #include "engine/render/lfb.h"
 #include "engine/render/sgl.h"
 #include "engine/render/texmem.h"
+#include "engine/render/trace.h"
 
 namespace {
 
@@ -177,4 +178,66 @@ TEST_F(Sgl, FrameBufferLockCompositesWrittenPixelsOnly)
     pixel_at(21, 10, p);
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[2], 255);
+}
+
+TEST_F(Sgl, PoolingDrawsTheSamePicture)
+{
+    auto draw_two_quads = []() {
+        sgl::glClearColor(0, 0, 0, 1);
+        sgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        sgl::glDisable(GL_DEPTH_TEST);
+        sgl::glMatrixMode(GL_PROJECTION);
+        sgl::glLoadIdentity();
+        sgl::glMatrixMode(GL_MODELVIEW);
+        sgl::glLoadIdentity();
+        for (int q = 0; q < 2; q++) {
+            sgl::glColor3f(q ? 0.0f : 1.0f, q ? 1.0f : 0.0f, 0.0f);
+            sgl::glBegin(GL_QUADS);
+            float x = q ? 0.0f : -1.0f;
+            sgl::glVertex3f(x, -1, 0);
+            sgl::glVertex3f(x + 1, -1, 0);
+            sgl::glVertex3f(x + 1, 1, 0);
+            sgl::glVertex3f(x, 1, 0);
+            sgl::glEnd();
+        }
+        sgl::glFinish();
+    };
+    GVL_sgl_set_vertex_pooling(true);
+    GVL_sgl_reset_counters();
+    draw_two_quads();
+    unsigned char left[4], right[4];
+    pixel_at(100, 240, left);
+    pixel_at(500, 240, right);
+    GVL_sgl_set_vertex_pooling(false);
+    EXPECT_EQ(GVL_sgl_inq_counters().primitives, 2);
+    EXPECT_EQ(left[0], 255);
+    EXPECT_EQ(left[1], 0);
+    EXPECT_EQ(right[0], 0);
+    EXPECT_EQ(right[1], 255);
+    sgl::glEnable(GL_DEPTH_TEST);
+}
+
+TEST_F(Sgl, TracerPrintsCallsBeforeRunningThem)
+{
+    GVL_trace_level = 1;
+    testing::internal::CaptureStderr();
+    sgl::glBegin(GL_QUADS);
+    sgl::glEnd();
+    sgl::glEnable(GL_FOG);
+    sgl::glDisable(GL_FOG);
+    GVL_trace_level = 0;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "glBegin(7)\nglEnd()\nglEnable(2912)\nglDisable(2912)\n");
+}
+
+TEST_F(Sgl, GammaAppliesToTheFinishedPicture)
+{
+    sgl::glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+    sgl::glClear(GL_COLOR_BUFFER_BIT);
+    GVL_hw_set_gamma(2.0f);
+    GVL_hw_finish_picture();
+    unsigned char p[4];
+    pixel_at(320, 240, p);
+    EXPECT_NEAR(p[0], 128, 2);  // 0.25 ^ (1 / 2)
+    GVL_hw_swap();
+    GVL_hw_set_gamma(1.0f);
 }
