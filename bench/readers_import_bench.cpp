@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/cmd/cms.h"
@@ -142,9 +143,17 @@ void BM_OsgconvReadsOsgExport300(benchmark::State &state)
     std::string out = (files().dir / "read.osgb").string();
     std::string cmd = "osgconv " + files().osg + " " + out + " >/dev/null 2>&1";
     long bytes = long(std::filesystem::file_size(files().osg));
+    auto child_cpu = [] {
+        rusage u;
+        getrusage(RUSAGE_CHILDREN, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    double before = child_cpu();
     for (auto _ : state)
         if (system(cmd.c_str()) != 0) state.SkipWithError("osgconv failed");
     state.SetBytesProcessed(state.iterations() * bytes);
+    // Its processor time (the benchmark's own CPU column sees only this process).
+    state.counters["osgconv_cpu_ms"] = (child_cpu() - before) / double(state.iterations());
 }
 BENCHMARK(BM_OsgconvReadsOsgExport300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

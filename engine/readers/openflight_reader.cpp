@@ -29,17 +29,6 @@ namespace {
 
 bool control_on(int value) { return value == GV_IMP_ON || value == GV_IMP_ON_ALWAYS; }
 
-double units_to_metres(uint8_t units)
-{
-    switch (units) {
-    case FLT_UNITS_KILOMETRES: return 1000.0;
-    case FLT_UNITS_FEET: return 0.3048;
-    case FLT_UNITS_INCHES: return 0.0254;
-    case FLT_UNITS_NAUTICAL_MILES: return 1852.0;
-    default: return 1.0;
-    }
-}
-
 void print_messages(const FmtMessages &messages)
 {
     for (const FmtMessage &m : messages) G_msg(stderr, m.severity, 0, "%s", m.text.c_str());
@@ -220,7 +209,7 @@ struct Converter {
         auto ctx = std::make_unique<FileContext>();
         ctx->file = std::move(file);
         ctx->path = path;
-        ctx->units = units_to_metres(ctx->file->header.units);
+        ctx->units = flt_unit_scale(ctx->file->header.units);
         collect_instances(ctx.get(), ctx->file->nodes);
         for (const FltMaterial &m : ctx->file->materials) ctx->materials[m.index] = &m;
         if (mtl_retain) define_materials(*ctx);
@@ -288,11 +277,11 @@ struct Converter {
         Look l{};
         l.texture = texture(st.textures, f.texture);
         l.material = material(st.materials, f.material);
-        // Colour of the face (texture white, packed colour, colour code).
-        if (ignore_color || (f.texture_white && f.texture >= 0)) set_rgba(l.color, 1, 1, 1, 1);
-        else if (f.flags & FLT_FACE_PACKED_COLOR) unpack(f.packed_primary, l.color);
-        else flt_color_code_rgba(*st.colors->file, f.color_code, l.color);
-        l.color[3] = (1.0f - f.transparency / 65535.0f) * st.object_alpha;
+        // Colour of the face (texture white, packed colour, colour code),
+        // its transparency and its object's.
+        flt_face_rgba(*st.colors->file, f, l.color);
+        if (ignore_color) l.color[0] = l.color[1] = l.color[2] = 1.0f;
+        l.color[3] *= st.object_alpha;
         l.lit = (f.light_mode == FLT_LIGHT_FACE_COLOR_LIT || f.light_mode == FLT_LIGHT_VERTEX_COLOR_LIT) && !st.unlit;
         l.vertex_colors = !ignore_color && (f.light_mode == FLT_LIGHT_VERTEX_COLOR ||
                                             f.light_mode == FLT_LIGHT_VERTEX_COLOR_LIT || shading);
@@ -317,24 +306,18 @@ struct Converter {
         return l;
     }
 
-    void vertex_color(const FltVertex &v, const Look &l, const State &st, float out[4])
+    void vertex_color(const FltFace &f, const FltVertex &v, const Look &l, const State &st, float out[4])
     {
         if (!l.vertex_colors) {
             memcpy(out, l.color, 4 * sizeof(float));
             return;
         }
-        if (v.flags & FLT_VERTEX_PACKED_COLOR) {
-            unpack(v.packed_color, out);
-            out[3] *= l.color[3];
-        } else if (!(v.flags & FLT_VERTEX_NO_COLOR) && v.color_code >= 0) {
-            flt_color_code_rgba(*st.colors->file, v.color_code, out);
-            out[3] = l.color[3];
-        } else {
-            memcpy(out, l.color, 4 * sizeof(float));
-            return;
-        }
-        if (l.lit && l.material)
+        flt_vertex_rgba(*st.colors->file, f, v, out);
+        out[3] *= st.object_alpha;
+        if (l.lit && l.material) {
             for (int k = 0; k < 3; k++) out[k] *= l.material->diffuse[k];
+            out[3] *= l.material->alpha;
+        }
     }
 
     // --- Faces ---------------------------------------------------------------
@@ -373,7 +356,7 @@ struct Converter {
                 RdrVertex v;
                 st.xf.point(fv.xyz, v.pos);
                 st.xf.normal(fv.normal, v.normal);
-                vertex_color(fv, l, st, v.color);
+                vertex_color(f, fv, l, st, v.color);
                 v.uv[0] = fv.uv[0];
                 v.uv[1] = fv.uv[1];
                 bool has_normal = fv.opcode == FLT_OP_VERTEX_CN || fv.opcode == FLT_OP_VERTEX_CNT ||
