@@ -114,25 +114,37 @@ void move_to_front(GV_Sur *sur, long entry, uint32_t k)
     list[0] = found;
 }
 
+// Edge functions of a triangle as e(x, z) = a x + b z + c, positive inside.
+struct EdgeLines {
+    double a[3], b[3], c[3];
+    explicit EdgeLines(const GV_SurCell &t)
+    {
+        for (int e = 0; e < 3; e++) {
+            const float *p = t.corner + 3 * e, *q = t.corner + 3 * ((e + 1) % 3);
+            double dx = double(q[0]) - p[0], dz = double(q[2]) - p[2];
+            a[e] = -t.orientation * dz;
+            b[e] = t.orientation * dx;
+            c[e] = t.orientation * (dz * p[0] - dx * p[2]);
+        }
+    }
+};
+
 // Does the triangle's projection overlap the rectangle [x0, x1] x [z0, z1]?
 // Separating-axis test on the triangle's three edges (the rectangle's own
-// axes are covered by the caller's bounding-rectangle loop).
-bool overlaps_rectangle(const GV_SurCell &c, double x0, double x1, double z0, double z1)
+// axes are covered by the caller's bounding-rectangle loop): for each edge
+// only the rectangle's corner farthest inside needs testing.
+bool overlaps_rectangle(const GV_SurCell &t, const EdgeLines &l, double x0, double x1, double z0, double z1)
 {
-    const double qx[4] = {x0, x1, x1, x0}, qz[4] = {z0, z0, z1, z1};
-    double o = c.orientation;
     for (int e = 0; e < 3; e++) {
-        const float *a = c.corner + 3 * e, *b = c.corner + 3 * ((e + 1) % 3);
-        bool all_outside = true;
-        for (int k = 0; k < 4 && all_outside; k++)
-            if (o * edge(a, b, qx[k], qz[k]) >= -c.tolerance) all_outside = false;
-        if (all_outside) return false;
+        double best = l.a[e] * (l.a[e] > 0 ? x1 : x0) + l.b[e] * (l.b[e] > 0 ? z1 : z0) + l.c[e];
+        if (best < -t.tolerance) return false;
     }
     return true;
 }
 
 void build_cells(GV_Sur *sur, const float *triangles, int count)
 {
+    sur->cells.reserve(size_t(std::min(count, g_sur.max_triangles)));
     int kept = 0;
     for (int i = 0; i < count; i++) {
         const float *c = triangles + 9 * size_t(i);
@@ -165,7 +177,7 @@ void choose_grid(GV_Sur *sur)
 {
     double wx = double(sur->xmax) - sur->xmin, wz = double(sur->zmax) - sur->zmin;
     // About one grid entry per triangle: each entry then lists a handful.
-    double wanted = std::clamp<double>(double(sur->cells.size()), 1.0, g_sur.max_entries);
+    double wanted = std::clamp<double>(double(sur->cells.size()) / 2, 1.0, g_sur.max_entries);
     int columns = int(std::lround(std::sqrt(wanted * wx / wz)));
     columns = std::clamp(columns, 1, g_sur.max_entries);
     int rows = std::clamp(int(wanted / columns), 1, std::max(1, g_sur.max_entries / columns));
@@ -206,13 +218,14 @@ void build_grid(GV_Sur *sur)
         int r0 = std::clamp(int((z0 - sur->zmin) / ch), 0, sur->rows - 1);
         int r1 = std::clamp(int((z1 - sur->zmin) / ch), 0, sur->rows - 1);
         bool single = c0 == c1 && r0 == r1;
+        EdgeLines lines(c);
         for (int r = r0; r <= r1; r++)
             for (int col = c0; col <= c1; col++) {
                 // The rectangle is grown a little so that rounding never
                 // drops a triangle that touches an entry's border.
                 double ex0 = sur->xmin + col * cw, ez0 = sur->zmin + r * ch;
                 double gx = cw * 1e-6, gz = ch * 1e-6;
-                if (single || overlaps_rectangle(c, ex0 - gx, ex0 + cw + gx, ez0 - gz, ez0 + ch + gz)) {
+                if (single || overlaps_rectangle(c, lines, ex0 - gx, ex0 + cw + gx, ez0 - gz, ez0 + ch + gz)) {
                     pair_entry.push_back(uint32_t(long(r) * sur->columns + col));
                     pair_cell.push_back(uint32_t(i));
                 }

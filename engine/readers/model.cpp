@@ -102,6 +102,23 @@ bool is_convex(const std::vector<double> &xy, uint32_t n)
     return angle_sum < 2 * M_PI + 1e-3;
 }
 
+// A quadrilateral is convex when every corner turns the same way as the
+// whole outline (its Newell normal).
+bool convex_quad(const RdrVertex *v)
+{
+    double n[3];
+    newell_normal(v, 4, n);
+    for (int i = 0; i < 4; i++) {
+        const float *a = v[(i + 3) % 4].pos, *b = v[i].pos, *c = v[(i + 1) % 4].pos;
+        double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+        double e2[3] = {double(c[0]) - b[0], double(c[1]) - b[1], double(c[2]) - b[2]};
+        double turn = (e1[1] * e2[2] - e1[2] * e2[1]) * n[0] + (e1[2] * e2[0] - e1[0] * e2[2]) * n[1] +
+                      (e1[0] * e2[1] - e1[1] * e2[0]) * n[2];
+        if (turn < 0) return false;
+    }
+    return true;
+}
+
 bool inside_triangle(const double *p, const double *a, const double *b, const double *c)
 {
     return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
@@ -153,6 +170,10 @@ void rdr_triangulate(const RdrVertex *v, uint32_t n, std::vector<uint32_t> &out)
     if (n < 3) return;
     if (n == 3) {
         out.insert(out.end(), {0, 1, 2});
+        return;
+    }
+    if (n == 4 && convex_quad(v)) {
+        out.insert(out.end(), {0, 1, 2, 0, 2, 3});
         return;
     }
     thread_local std::vector<double> xy;
@@ -380,8 +401,6 @@ struct Builder {
                 current = r.order;
             }
             const RdrVertex *v = &r.node->vertices[f.first];
-            float fn[3];
-            face_normal(v, f.count, fn);
             double raise = 0;
             if (f.subface_level > 0) {
                 double size = 0;
@@ -390,6 +409,10 @@ struct Builder {
                 raise = f.subface_level * (subface_raise >= 0 ? subface_raise : 1e-3 * size);
             }
             bool vn = f.has_normals && states[r.order].lit;
+            // The face's own normal: for lit faces without vertex normals and
+            // for raising decals (the vertex normals are kept otherwise).
+            float fn[3] = {0, 1, 0};
+            if (!vn || raise != 0) face_normal(v, f.count, fn);
             std::vector<GV_GeoVertex> &gv = scratch_vertices;
             gv.clear();
             for (uint32_t i = 0; i < f.count; i++) gv.push_back(vertex(v[i], origin, fn, vn, raise));

@@ -908,6 +908,9 @@ int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportR
               path.c_str(), f.header.revision, n.groups, n.objects, n.faces, n.lods, n.dofs, n.switches,
               n.instance_refs, n.external_refs, n.triangles);
     }
+    // The files' forms are not needed any more: their memory serves the build.
+    c.files.clear();
+    c.loaded.clear();
     GV_Obd *obd = rdr_build(model, rq, rdr_file_root(path));
     if (!obd) return -1;
     result->status = GV_IMP_SUCCESS;
