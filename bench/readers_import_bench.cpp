@@ -78,6 +78,7 @@ Files &files()
         Files fs;
         fs.dir = std::filesystem::temp_directory_path() / ("readers_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(fs.dir);
+        std::atexit([] { std::filesystem::remove_all(files().dir); });
         for (int n : {75, 150, 300}) {
             std::vector<uint8_t> bytes;
             flt_write(make_grid(n), &bytes, nullptr);
