@@ -78,7 +78,10 @@ Files &files()
         Files fs;
         fs.dir = std::filesystem::temp_directory_path() / ("readers_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(fs.dir);
-        std::atexit([] { std::filesystem::remove_all(files().dir); });
+        // Removed at exit (after the statics are gone, so from a plain copy).
+        static char remove_at_exit[4096];
+        snprintf(remove_at_exit, sizeof remove_at_exit, "%s", fs.dir.c_str());
+        std::atexit([] { std::filesystem::remove_all(remove_at_exit); });
         for (int n : {75, 150, 300}) {
             std::vector<uint8_t> bytes;
             flt_write(make_grid(n), &bytes, nullptr);
