@@ -88,6 +88,8 @@ void release(GV_Obd *obd)
     if (obd->geometry && g_obd.geometry.free) g_obd.geometry.free(obd->geometry);
     GVI_data_release(&obd->sim_data);
     GVI_data_release(&obd->draw_data);
+    G_free(obd->comment);
+    obd->comment = nullptr;
     obd->kind = 0;
     obd->next = g_obd.free_list;
     g_obd.free_list = obd;
@@ -187,6 +189,23 @@ int GV_obd_free(GV_Obd *obd)
     for (int i = 0; i < GV_OBD_STAT_COUNT; i++) add_to_ancestors(obd->parent, i, -obd->stats[i]);
     unlink(obd);
     release(obd);
+    return 0;
+}
+
+int GV_obd_set_comment(GV_Obd *obd, const char *comment)
+{
+    if (!(obd = resolve(obd))) return -1;
+    G_free(obd->comment);
+    obd->comment = comment && *comment ? G_strdup(comment) : nullptr;
+    return 0;
+}
+
+int GV_obd_inq_comment(GV_Obd *obd, const char **comment)
+{
+    if (!comment) return -1;
+    *comment = nullptr;
+    if (!(obd = resolve(obd))) return -1;
+    *comment = obd->comment;
     return 0;
 }
 

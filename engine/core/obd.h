@@ -64,6 +64,12 @@ int GV_obd_inq_name(GV_Obd *obd, char name[256]);
 int GV_obd_inq_by_name(const char *path, GV_Obd **obd);
 int GV_obd_free(GV_Obd *obd);
 
+// Comment text kept with a definition by the model readers (import keyword
+// retain_comments); null when there is none. The text stays valid until the
+// definition is freed or its comment replaced.
+int GV_obd_set_comment(GV_Obd *obd, const char *comment);
+int GV_obd_inq_comment(GV_Obd *obd, const char **comment);
+
 // Defaults for new instances.
 int GV_obd_set_priority(GV_Obd *obd, int priority);
 int GV_obd_set_view_slot(GV_Obd *obd, int slot);

@@ -45,6 +45,7 @@ struct GV_Obd {
     float lod_near, lod_far;
 
     int instance_count;  // live instances made from it (or copied from those)
+    char *comment;       // kept by the model readers (retain_comments), G_malloc memory or null
 };
 
 struct GV_Obi {

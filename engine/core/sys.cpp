@@ -13,6 +13,8 @@
 #include "engine/core/env.h"
 #include "engine/core/message.h"
 #include "engine/core/simlist.h"
+#include "engine/core/surface.h"
+#include "engine/readers/readers.h"
 #include "engine/core/timing.h"
 #include "engine/media/font.h"
 #include "engine/media/material.h"
@@ -244,6 +246,8 @@ int GV_sys_init()
     // 11: surfaces, textures and fog lists; the fog switch.
     g_sys.fog_state = GV_env_read("GV_ENV_FOG_STATE", 1);
     g_sys.texture_state = GV_env_read("GV_ENV_TEXTURE_STATE", 1);
+    GVI_sur_init();
+    GVI_rdr_init();
     GVI_txr_init();
     GVI_fog_init();
     // 12: the pre-init routine.

@@ -1,0 +1,8 @@
+// The engine's 3D Studio reader on arbitrary bytes: from the file's form to
+// definitions and a terrain surface, with nothing left open.
+#include "fuzz/support/reader_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return fuzz_reader(GVI_rdr_3ds_bytes, "fuzz.3ds", data, size);
+}
