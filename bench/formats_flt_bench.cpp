@@ -21,16 +21,16 @@ constexpr double CELL = 100.0;
 
 // A rolling terrain: one object per row, a face per cell with its own four
 // vertices (position, normal, UV, packed colour), terrain flag on.
-FltFile make_grid()
+FltFile make_grid(int n = GRID)
 {
     FltFile f;
     f.header.id = "terrain";
     f.textures.push_back({"ground.rgb", 0, 0, 0});
     FltNode root = flt_group("terrain_grid");
     auto height = [](int x, int y) { return 200.0 * std::sin(x * 0.05) * std::cos(y * 0.07); };
-    for (int y = 0; y < GRID; y++) {
+    for (int y = 0; y < n; y++) {
         FltNode row = flt_object("r" + std::to_string(y));
-        for (int x = 0; x < GRID; x++) {
+        for (int x = 0; x < n; x++) {
             FltNode face = flt_face();
             FltFace &fc = face.face();
             fc.flags = FLT_FACE_PACKED_COLOR | FLT_FACE_TERRAIN;
@@ -113,6 +113,20 @@ void read_bench(benchmark::State &state, const std::vector<uint8_t> &bytes)
 void BM_FltReadGrid(benchmark::State &state) { read_bench(state, files().ours); }
 void BM_FltReadGridOsgExport(benchmark::State &state) { read_bench(state, files().osg); }
 
+// Reading time against grid size (n x n quads): linear in the file's size.
+void BM_FltReadGridSize(benchmark::State &state)
+{
+    std::vector<uint8_t> bytes;
+    flt_write(make_grid(int(state.range(0))), &bytes, nullptr);
+    for (auto _ : state) {
+        FltFile f;
+        flt_read(bytes, "grid.flt", &f, nullptr);
+        benchmark::DoNotOptimize(f);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
 void BM_FltReadGridFromDisk(benchmark::State &state)
 {
     std::filesystem::path p = files().dir / "grid.flt";
@@ -154,6 +168,7 @@ void BM_OsgconvReadGrid(benchmark::State &state)
 
 BENCHMARK(BM_FltReadGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FltReadGridOsgExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FltReadGridSize)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FltReadGridFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FltWriteGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OsgconvReadGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -99,6 +99,11 @@ int t97_write(const T97Bank &bank, std::vector<uint8_t> *out, FmtMessages *messa
     out->clear();
     ByteWriter w{*out, false};
     size_t count = bank.records.size();
+    if (count == 0) {
+        // The record count is derived from the first offset: a bank has at least one.
+        fmt_message(messages, FMT_ERROR, "t97_write: a bank needs at least one record\n");
+        return -1;
+    }
     w.zeros(4 * count);
     for (size_t i = 0; i < count; i++) {
         const T97Record &rec = bank.records[i];

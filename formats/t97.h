@@ -60,7 +60,8 @@ int t97_read(std::span<const uint8_t> bytes, std::string_view name, T97Bank *out
              FmtMessages *messages);
 
 // Writes a bank: table, then the records in order, each 4-byte aligned.
-// Returns 0, or -1 with a message (name too long, sizes not matching).
+// Returns 0, or -1 with a message (no record, name too long, sizes not
+// matching).
 int t97_write(const T97Bank &bank, std::vector<uint8_t> *out, FmtMessages *messages);
 
 // A raw-form record of an image (8-bit channels, rows bottom to top).

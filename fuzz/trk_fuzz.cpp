@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     Metatrack meta;
     if (metatrack_read(bytes, "fuzz.mtk", &meta, nullptr) == 0) {
+        // Compared as bytes: records may hold NaNs.
         Metatrack back;
-        if (metatrack_read(metatrack_write(meta), "back.mtk", &back, nullptr) != 0 || !(back == meta)) abort();
+        std::vector<uint8_t> out = metatrack_write(meta);
+        if (metatrack_read(out, "back.mtk", &back, nullptr) != 0 || metatrack_write(back) != out) abort();
     }
     return 0;
 }

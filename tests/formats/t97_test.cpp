@@ -125,4 +125,5 @@ TEST(T97, DamagedBanksStopWithAMessage)
     std::vector<uint8_t> out;
     FmtMessages m;
     EXPECT_EQ(t97_write(bank, &out, &m), -1);
+    EXPECT_EQ(t97_write(T97Bank{}, &out, &m), -1);
 }
