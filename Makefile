@@ -34,11 +34,14 @@ fuzz: deps
 	@test -f build-fuzz/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVOLO_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 
-# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# data generator's whole-tree runs take minutes each when instrumented; they
+# are left to the normal suite (ASAN_ALL=1 runs them too).
+ASAN_EXCLUDE = $(if $(ASAN_ALL),,-E '^tools_contentgen')
 asan: deps
 	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan -DVOLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) $(ASAN_EXCLUDE)
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-asan

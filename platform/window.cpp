@@ -7,12 +7,14 @@
 
 #include "platform/keymap.h"
 
+
 namespace {
 
 struct WindowState {
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
     bool headless = false;
+    bool library_loaded = false;
     std::string error;
     std::deque<GVP_WindowEvent> pending;  // events made from one SDL event
 };
@@ -119,6 +121,10 @@ int GVP_win_open(int width, int height, bool headless, bool double_buffer)
         g_win.error = SDL_GetError();
         return -1;
     }
+    // The GL library stays loaded for the life of the process: closing and
+    // reopening the window then costs no driver reload, and tools that look
+    // at the process at exit (leak checkers) still find the driver's code.
+    if (!g_win.library_loaded) g_win.library_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -155,7 +161,6 @@ void GVP_win_close()
     g_win.context = nullptr;
     g_win.window = nullptr;
     g_win.pending.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool GVP_win_is_open() { return g_win.window != nullptr; }

@@ -173,8 +173,8 @@ TEST(GvView, ImageOverACheckerboard)
     ASSERT_EQ(sgi_write(img, {}, &bytes, nullptr), 0);
     write_bytes(dir / "half.rgba", bytes);
     std::string shot = dir / "image.png";
-    Outcome r = gvview("GV_ENV_FRAME_LIMIT=2 GV_ENV_SCREENSHOT=" + shot, dir / "half.rgba");
-    EXPECT_EQ(r.status, 0);
+    Outcome r = gvview("GV_ENV_FRAME_LIMIT=2 GV_ENV_SCREENSHOT=" + shot, dir / "half.rgba", dir / "err.txt");
+    EXPECT_EQ(r.status, 0) << slurp(dir / "err.txt");
     int w = 0, h = 0;
     std::vector<unsigned char> rgba;
     ASSERT_EQ(png_read_rgba(shot, &w, &h, &rgba), 0);

@@ -23,6 +23,7 @@ constexpr float kCheckerPixels = 16.0f;  // size of a checkerboard square
 struct Shown {
     std::string file;
     GV_Txr *texture = nullptr;
+    uint8_t *pixels = nullptr;  // the image the texture is made from
     int width = 0, height = 0, components = 0;
 };
 
@@ -96,6 +97,7 @@ bool load(const std::string &file, Shown &out)
         return false;
     }
     out.file = file;
+    out.pixels = image.pixels;
     out.width = image.width;
     out.height = image.height;
     out.components = GV_image_components(image.pixel_type);
@@ -165,6 +167,17 @@ bool image_view_start(const std::vector<std::string> &files)
                    float(v.window[1]) / (2 * kCheckerPixels), false, 0);
     show(0);
     return true;
+}
+
+void image_view_stop()
+{
+    for (Shown &s : g_img.images) {
+        GV_txr_free(s.texture);
+        GV_Image image = {};
+        image.pixels = s.pixels;
+        GV_image_free(&image);
+    }
+    g_img.images.clear();
 }
 
 void image_view_key(int code, int value)

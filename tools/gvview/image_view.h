@@ -9,5 +9,7 @@
 // routine). Returns false when no image could be read.
 bool image_view_start(const std::vector<std::string> &files);
 void image_view_key(int code, int value);
+// Releases the images (at shutdown).
+void image_view_stop();
 // The --info line of an image: "image FILE WIDTH x HEIGHT components N".
 bool image_print_info(FILE *out, const std::string &file);

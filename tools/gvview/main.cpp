@@ -81,7 +81,12 @@ void keyboard(int code, int value)
     else model_view_key(code, value);
 }
 
-const GV_Application kViewer = {parse_options, init, frame, nullptr, keyboard};
+void shutdown()
+{
+    if (g_viewer.images) image_view_stop();
+}
+
+const GV_Application kViewer = {parse_options, init, frame, shutdown, keyboard};
 
 } // namespace
 
