@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS    ?=
 
-.PHONY: all deps configure test run data bench fuzz asan clean
+.PHONY: all deps configure test run data pictures bench fuzz asan clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -25,6 +25,10 @@ data: all
 
 run: data
 	cd $(BUILD)/data/bin && ../../volo $(ARGS)
+
+# Pictures of every generated model through the viewer, in build/pictures.
+pictures: data
+	tools/pictures.sh $(BUILD)
 
 bench: all
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done

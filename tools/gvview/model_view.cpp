@@ -41,6 +41,8 @@ struct ModelView {
     float target[3] = {0, 0, 0};
     float radius = 1;
     float yaw = 0, pitch = 0, distance = 1;
+    bool eye_set = false;
+    float eye[6] = {};
     bool held[6] = {};                 // left, right, up, down, zoom in, zoom out
     bool dragging = false;
     float drag_from[2] = {0, 0};
@@ -299,6 +301,8 @@ void model_view_start(const ViewerOptions &options, const std::vector<ViewerMode
     ModelView &v = g_view;
     v.models = models;
     v.one_at_a_time = options.one_at_a_time;
+    v.eye_set = options.eye_set;
+    std::copy(options.eye, options.eye + 6, v.eye);
     GV_fbf_create(&v.fbf);
     GV_scn_create(&v.scn);
     GV_chn_create(&v.chn);
@@ -330,6 +334,13 @@ void model_view_start(const ViewerOptions &options, const std::vector<ViewerMode
 void model_view_frame()
 {
     ModelView &v = g_view;
+    if (v.eye_set) {
+        // A fixed eye inside the world: far enough to see it, near enough for depth.
+        GV_cam_set_position_rotation(v.cam, 0, v.eye, v.eye + 3);
+        GV_chn_set_near(v.chn, 2.0f);
+        GV_chn_set_far(v.chn, 400000.0f);
+        return;
+    }
     float dt = 0.0f;
     GV_sys_inq_frame_time(&dt);
     dt = std::clamp(dt, 0.0f, 0.1f);

@@ -48,6 +48,15 @@ ViewerOptions viewer_parse_options(int argc, char **argv)
         if (!strcmp(a, "--info")) o.info = true;
         else if (!strcmp(a, "--one")) o.one_at_a_time = true;
         else if (!strcmp(a, "--help") || !strcmp(a, "-h")) o.help = true;
+        else if (!strncmp(a, "--eye=", 6)) {
+            int used = 0;
+            float *e = o.eye;
+            if (sscanf(a + 6, "%f,%f,%f,%f,%f,%f%n", &e[0], &e[1], &e[2], &e[3], &e[4], &e[5], &used) == 6 &&
+                a[6 + used] == '\0')
+                o.eye_set = true;
+            else
+                o.error = a;
+        }
         else if (a[0] == '-' && a[1] == '-') o.error = a;
         else if (strchr(a, '=') && !exists(a)) {
             if (!strncasecmp(a, "name=", 5)) o.name = a + 5;
@@ -66,7 +75,7 @@ ViewerOptions viewer_parse_options(int argc, char **argv)
 void viewer_print_usage(FILE *out)
 {
     fprintf(out,
-            "usage: gvview [--info] [--one] [import options] [BANK.t97...] FILE...\n"
+            "usage: gvview [--info] [--one] [--eye=X,Y,Z,P,H,R] [import options] [BANK.t97...] FILE...\n"
             "  Imports each model file (.flt, .gvm, .obj, .3ds) through the import command, with the\n"
             "  import options given (e.g. structure=on geometry=on scale=(2,2,2) nolighting), and shows\n"
             "  the models side by side (--one: one at a time). An image file (.rgb, .rgba, .int, .inta,\n"
@@ -74,6 +83,8 @@ void viewer_print_usage(FILE *out)
             "  models whose texture palettes name bank textures show them.\n"
             "  --info   print each model's definition tree (name triangles=N, two spaces per depth) and\n"
             "           \"triangles N bounds XMIN XMAX YMIN YMAX ZMIN ZMAX\", then exit (1 if an import fails)\n"
+            "  --eye=X,Y,Z,P,H,R  look from a fixed point in engine coordinates with the angles\n"
+            "           (pitch, heading, roll in radians) a craft would have there\n"
             "  Off-screen: GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=n GV_ENV_SCREENSHOT=file.png gvview FILE\n"
             "Keys: arrows or left-drag orbit, +/- or PageUp/PageDown zoom, w wireframe, t textures,\n"
             "  f fog, l lighting, n/b next/previous model, o one at a time or side by side,\n"

@@ -13,6 +13,10 @@ struct ViewerOptions {
     bool info = false;           // print the trees and bounds, then exit
     bool one_at_a_time = false;  // show one model at a time (else side by side)
     bool help = false;
+    // --eye=X,Y,Z,P,H,R: a fixed camera at engine coordinates with angles
+    // (pitch, heading, roll), as the game's craft sees a world.
+    bool eye_set = false;
+    float eye[6] = {0, 0, 0, 0, 0, 0};
     std::string error;           // a word that could not be used
 };
 
