@@ -223,6 +223,14 @@ void Reader::dispatch(uint16_t op, std::span<const uint8_t> body, size_t start)
         palette_start = start;
         palette_declared = r.i32(0);
         in_palette = true;
+        // The declared length bounds the vertex count (the smallest vertex
+        // record is 40 bytes): room is made once instead of growing.
+        if (palette_declared > 0 && size_t(palette_declared) <= bytes.size()) {
+            size_t most = size_t(palette_declared) / 40;
+            palette_offsets.reserve(most);
+            palette_indices.reserve(most);
+            out->vertices.reserve(out->vertices.size() + most);
+        }
         return;
     case FLT_OP_VERTEX_LIST: vertex_list(r, false); return;
     case FLT_OP_MORPH_VERTEX_LIST: vertex_list(r, true); return;
@@ -462,7 +470,17 @@ void Reader::vertex_list(FieldReader r, bool morph)
                     record_no);
         return;
     }
+    // Palettes usually hold records of one size, so the offset gives the
+    // position directly; otherwise a binary search finds it.
+    uint32_t step = palette_offsets.size() > 1 ? palette_offsets[1] - palette_offsets[0] : 0;
     auto lookup = [&](uint32_t offset, uint32_t *index) {
+        if (step && offset >= palette_offsets[0]) {
+            size_t guess = (offset - palette_offsets[0]) / step;
+            if (guess < palette_offsets.size() && palette_offsets[guess] == offset) {
+                *index = palette_indices[guess];
+                return true;
+            }
+        }
         auto it = std::lower_bound(palette_offsets.begin(), palette_offsets.end(), offset);
         if (it == palette_offsets.end() || *it != offset) {
             fmt_message(messages, FMT_WARNING, "%s: record %d: vertex offset %u is not a vertex of the palette\n",
@@ -474,6 +492,7 @@ void Reader::vertex_list(FieldReader r, bool morph)
     };
     size_t stride = morph ? 8 : 4;
     size_t n = r.bytes.size() / stride;
+    target->reserve(target->size() + n);
     for (size_t i = 0; i < n; i++) {
         uint32_t a, b;
         if (!lookup(r.u32(i * stride), &a)) continue;

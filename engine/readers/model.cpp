@@ -508,6 +508,17 @@ struct Builder {
 
 // Triangles of the terrain surface: faces marked terrain, or when none is,
 // every face whose normal points up.
+// Triangles of the visible tree's polygons, an upper bound for reserving.
+size_t polygon_triangles(const RdrNode &node)
+{
+    size_t n = 0;
+    for (const RdrFace &f : node.faces)
+        if (f.kind == RDR_POLYGON && f.count >= 3) n += f.count - 2;
+    for (const RdrNode &c : node.children)
+        if (c.visible) n += polygon_triangles(c);
+    return n;
+}
+
 void surface_triangles(const RdrNode &node, bool terrain_only, std::vector<float> &out, std::vector<uint32_t> &tri)
 {
     for (const RdrFace &f : node.faces) {
@@ -565,6 +576,7 @@ GV_Obd *rdr_build(RdrModel &model, const GV_ImportRequest *rq, const std::string
     if (control_on(rq->geometry)) {
         std::vector<float> triangles;
         std::vector<uint32_t> scratch;
+        triangles.reserve(polygon_triangles(model.root) * 9);
         surface_triangles(model.root, any_terrain(model.root), triangles, scratch);
         std::string surface = rq->geometry_name && *rq->geometry_name ? rq->geometry_name : name;
         GVI_sur_create(surface.c_str(), triangles.data(), int(triangles.size() / 9), nullptr);

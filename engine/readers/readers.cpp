@@ -44,7 +44,16 @@ bool read_file(const char *spec, std::vector<uint8_t> &bytes, bool tds = false)
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "    attempted file spec %s: not a regular file\n", spec);
         return false;
     }
+    // Read in one piece into a buffer of the file's size (it may still grow
+    // if the file does while it is read).
     bytes.clear();
+    if (fseek(f, 0, SEEK_END) == 0) {
+        long size = ftell(f);
+        if (size > 0) bytes.resize(size_t(size));
+        rewind(f);
+    }
+    size_t got = bytes.empty() ? 0 : fread(bytes.data(), 1, bytes.size(), f);
+    bytes.resize(got);
     uint8_t buf[1 << 16];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
