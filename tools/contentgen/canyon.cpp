@@ -91,24 +91,9 @@ Canvas salt() {
     noise_fill(c, col(0.88, 0.85, 0.8), 0.06, 8, seed_of("cysalt"));
     // polygonal cracks: edges of a jittered cell pattern (tileable)
     uint32_t s = seed_of("cysalt cells");
-    const int cells = 8;
-    auto site = [&](int i, int j) {
-        int ii = ((i % cells) + cells) % cells, jj = ((j % cells) + cells) % cells;
-        return Vec2{(i + 0.5 + 0.35 * lattice(ii, jj, s)) * 32, (j + 0.5 + 0.35 * lattice(ii, jj, s + 1)) * 32};
-    };
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            int ci = x / 32, cj = y / 32;
-            double d1 = 1e9, d2 = 1e9;
-            for (int dj = -1; dj <= 1; ++dj)
-                for (int di = -1; di <= 1; ++di) {
-                    Vec2 p = site(ci + di, cj + dj);
-                    double d = std::hypot(p.x - x, p.y - y);
-                    if (d < d1) { d2 = d1; d1 = d; }
-                    else if (d < d2) d2 = d;
-                }
-            if (d2 - d1 < 1.6) c.at(x, y) = shade(c.at(x, y), 0.75);
-        }
+        for (int x = 0; x < 256; ++x)
+            if (tile_cell_gap(x, y, 8, 32, 0.35, s) < 1.6) c.at(x, y) = shade(c.at(x, y), 0.75);
     return c;
 }
 

@@ -95,4 +95,27 @@ double tile_fbm(double x, double z, int period, uint32_t seed, int octaves) {
     return sum / norm;
 }
 
+double tile_cell_gap(int x, int y, int cells, double cell, double jitter, uint32_t seed) {
+    auto site = [&](int i, int j, double *sx, double *sy) {
+        int ii = ((i % cells) + cells) % cells, jj = ((j % cells) + cells) % cells;
+        *sx = (i + 0.5 + jitter * lattice(ii, jj, seed)) * cell;
+        *sy = (j + 0.5 + jitter * lattice(ii, jj, seed + 1)) * cell;
+    };
+    int ci = int(x / cell), cj = int(y / cell);
+    double d1 = 1e9, d2 = 1e9;
+    for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di) {
+            double sx, sy;
+            site(ci + di, cj + dj, &sx, &sy);
+            double d = std::hypot(sx - x, sy - y);
+            if (d < d1) {
+                d2 = d1;
+                d1 = d;
+            } else if (d < d2) {
+                d2 = d;
+            }
+        }
+    return d2 - d1;
+}
+
 } // namespace cg

@@ -34,5 +34,10 @@ double tile_fbm(double x, double z, int period, uint32_t seed, int octaves = 4);
 // The same with separate periods along x and z (non-square textures).
 double tile_noise2(double x, double z, int px, int pz, uint32_t seed);
 double tile_fbm2(double x, double z, int px, int pz, uint32_t seed, int octaves = 4);
+// Tileable cell pattern: one jittered site per cell of `cell` pixels in a
+// square of `cells` x `cells` cells. Returns d2 - d1 at pixel (x, y), the gap
+// between the distances to the nearest and second-nearest site: small on the
+// borders between cells (cracks, caustic webs).
+double tile_cell_gap(int x, int y, int cells, double cell, double jitter, uint32_t seed);
 
 } // namespace cg

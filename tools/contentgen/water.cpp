@@ -109,23 +109,9 @@ Canvas under_surface() {
 Canvas caustics() {
     Canvas c(256, 256);
     uint32_t s = seed_of("wtcaust");
-    const int cells = 8;
-    auto site = [&](int i, int j) {
-        int ii = ((i % cells) + cells) % cells, jj = ((j % cells) + cells) % cells;
-        return Vec2{(i + 0.5 + 0.4 * lattice(ii, jj, s)) * 32, (j + 0.5 + 0.4 * lattice(ii, jj, s + 1)) * 32};
-    };
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            int ci = x / 32, cj = y / 32;
-            double d1 = 1e9, d2 = 1e9;
-            for (int dj = -1; dj <= 1; ++dj)
-                for (int di = -1; di <= 1; ++di) {
-                    Vec2 p = site(ci + di, cj + dj);
-                    double d = std::hypot(p.x - x, p.y - y);
-                    if (d < d1) { d2 = d1; d1 = d; }
-                    else if (d < d2) d2 = d;
-                }
-            double web = std::exp(-(d2 - d1) / 2.5);
+            double web = std::exp(-tile_cell_gap(x, y, 8, 32, 0.4, s) / 2.5);
             c.at(x, y) = col(1, 1, 1, 0.55 * web);
         }
     return c;
