@@ -151,7 +151,7 @@ bool is_defined(const std::string &name)
 }
 
 // 1 when a candidate opens, or fails for a reason other than "no such file";
-// 0 when none does; -1 when the specification does not expand.
+// 0 when none does; -1 when the file specification does not expand.
 int exists(const std::string &spec)
 {
     std::vector<std::string> files;

@@ -443,7 +443,7 @@ bool apply_token(Draft &d, const std::string &token)
     return ok;
 }
 
-// The first existing file of the specification, or a message.
+// The first existing file of the file specification, or a message.
 bool find_file(const std::string &spec, std::string &found)
 {
     char path[PATH_MAX];
