@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/cmd/filespec.h"
@@ -47,12 +48,17 @@ struct GV_Txr {
     std::vector<std::pair<int, int>> params;  // other texture parameters
     int env_mode;
     float env_color[4];
+    uint64_t serial;         // creation order, for the first-by-name rule
 };
 
 namespace {
 
 struct TextureModule {
     std::vector<GV_Txr *> list;          // creation order
+    // Textures by name, each list in creation order: lookups by name happen
+    // for every texture palette entry and every sequence frame.
+    std::unordered_map<std::string, std::vector<GV_Txr *>> by_name;
+    uint64_t next_serial = 0;
     std::vector<GV_Txr *> free_records;  // freed records are reused, never returned
     GV_Txr *current = nullptr;
     // Options read at initialisation.
@@ -70,6 +76,23 @@ struct TextureModule {
 TextureModule &g_txr = *new TextureModule;
 
 bool valid(const GV_Txr *txr) { return GVI_kind_is(txr, GV_KIND_TXR); }
+
+void index_name(GV_Txr *t)
+{
+    std::vector<GV_Txr *> &same = g_txr.by_name[t->name];
+    auto at = std::lower_bound(same.begin(), same.end(), t,
+                               [](const GV_Txr *a, const GV_Txr *b) { return a->serial < b->serial; });
+    same.insert(at, t);
+}
+
+void unindex_name(GV_Txr *t)
+{
+    auto it = g_txr.by_name.find(t->name);
+    if (it == g_txr.by_name.end()) return;
+    std::vector<GV_Txr *> &same = it->second;
+    same.erase(std::remove(same.begin(), same.end(), t), same.end());
+    if (same.empty()) g_txr.by_name.erase(it);
+}
 
 GV_Txr *new_record()
 {
@@ -343,7 +366,9 @@ int GV_txr_create(GV_Txr **txr)
 {
     if (!txr) return -1;
     GV_Txr *t = new_record();
+    t->serial = g_txr.next_serial++;
     g_txr.list.push_back(t);
+    index_name(t);
     *txr = t;
     return 0;
 }
@@ -352,8 +377,10 @@ int GV_txr_set_name(GV_Txr *txr, const char *name)
 {
     if (!valid(txr) || !name) return -1;
     size_t n = std::min(strlen(name), (size_t)GV_TXR_NAME_MAX);
+    unindex_name(txr);
     memcpy(txr->name, name, n);
     txr->name[n] = '\0';
+    index_name(txr);
     return 0;
 }
 
@@ -540,11 +567,8 @@ int GV_txr_inq_by_name(const char *name, GV_Txr **txr)
     if (!txr) return -1;
     *txr = nullptr;
     if (!name) return -1;
-    for (GV_Txr *t : g_txr.list)
-        if (strcmp(t->name, name) == 0) {
-            *txr = t;
-            break;
-        }
+    auto it = g_txr.by_name.find(name);
+    if (it != g_txr.by_name.end()) *txr = it->second.front();
     return 0;
 }
 
@@ -600,6 +624,7 @@ int GV_txr_free(GV_Txr *txr)
     release_gl(txr);
     forget_image(txr);
     txr->kind = 0;
+    unindex_name(txr);
     g_txr.list.erase(std::find(g_txr.list.begin(), g_txr.list.end(), txr));
     g_txr.free_records.push_back(txr);
     return 0;

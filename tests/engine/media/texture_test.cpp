@@ -269,6 +269,26 @@ TEST_F(Textures, LookupTargetsNamesAndFreedHandles)
     GV_txr_free(b);
 }
 
+TEST_F(Textures, SameNameFindsTheFirstCreated)
+{
+    GV_Txr *first, *second, *found = nullptr;
+    GV_txr_create(&first);
+    GV_txr_create(&second);
+    GV_txr_set_name(second, "Dup");  // named first, created second
+    GV_txr_set_name(first, "Dup");
+    GV_txr_inq_by_name("Dup", &found);
+    EXPECT_EQ(found, first);
+    GV_txr_set_name(first, "Other");  // a renamed texture leaves its old name
+    GV_txr_inq_by_name("Dup", &found);
+    EXPECT_EQ(found, second);
+    GV_txr_inq_by_name("Other", &found);
+    EXPECT_EQ(found, first);
+    GV_txr_free(second);
+    GV_txr_inq_by_name("Dup", &found);
+    EXPECT_EQ(found, nullptr);
+    GV_txr_free(first);
+}
+
 TEST_F(Textures, TexturingOffDrawsUntexturedUntilSwitchedOn)
 {
     std::string path = dir.file("red.rgb");
