@@ -47,6 +47,7 @@ struct SysState {
     int fog_state = 1;
     int texture_state = 1;
     int stats[GV_STAT_COUNT] = {};
+    int sim_calls = 0;  // routines run by this frame's sim pass
     int last_stats[GV_STAT_COUNT] = {};
     float pointer[2] = {0, 0};
     int window_open = 0;
@@ -159,13 +160,24 @@ void read_input_devices()
 void capture_before_swap() { GVI_auto_before_swap(g_sys.frame_number, g_sys.run_state == 2); }
 
 // Frame step 11: draw every board that has channels and swap its buffers.
+// The frame's counters as the last frame drawn left them.
+void keep_statistics()
+{
+    GVL_SglCounters sent = GVL_sgl_inq_counters();
+    g_sys.stats[GV_STAT_VERTICES] = sent.vertices;
+    g_sys.stats[GV_STAT_PRIMITIVES] = sent.primitives;
+    memcpy(g_sys.last_stats, g_sys.stats, sizeof g_sys.stats);
+}
+
 void draw_and_swap()
 {
     memset(g_sys.stats, 0, sizeof g_sys.stats);
+    g_sys.stats[GV_STAT_SIM_CALLS] = g_sys.sim_calls;
+    GVL_sgl_reset_counters();
     if (!GVL_hw_context_open()) return;
     if (GVI_fbf_count() > 0) {
         GVI_fbf_draw_all(g_sys.swap_after_draw, capture_before_swap);
-        memcpy(g_sys.last_stats, g_sys.stats, sizeof g_sys.stats);
+        keep_statistics();
         return;
     }
     // No frame-buffer format exists: the default board shows an erased
@@ -177,7 +189,7 @@ void draw_and_swap()
         GVL_hw_swap();
         g_sys.stats[GV_STAT_SWAPS]++;
     }
-    memcpy(g_sys.last_stats, g_sys.stats, sizeof g_sys.stats);
+    keep_statistics();
 }
 
 } // namespace
@@ -279,7 +291,7 @@ int GV_sys_frame()
     // 5: the frame routine.
     if (g_sys.frame) g_sys.frame();
     // 6: simulation pass.
-    GVI_sim_pass();
+    g_sys.sim_calls = GVI_sim_pass();
     // 7: animation paths.
     // 8: cameras.
     GVI_cam_frame();

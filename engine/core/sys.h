@@ -48,7 +48,9 @@ int GV_sys_inq_time(int64_t *millis);
 int GV_sys_inq_clock(double *seconds);
 int GV_sys_inq_frame_number(int *frame);
 
-// Frame statistics: 13 counters accumulated while drawing.
+// Frame statistics: 13 counters accumulated while drawing (polygons are
+// triangles of definition geometry; vertices and primitives are those sent
+// through the render layer's immediate calls, display lists not included).
 inline constexpr int GV_STAT_COUNT = 13;
 enum GV_StatIndex {
     GV_STAT_POLYGONS_DRAWN = 0,

@@ -109,6 +109,9 @@ TEST(Picture, LitCubeFogAndScreenQuad)
     GV_sys_inq_statistics(stats);
     EXPECT_EQ(stats[GV_STAT_POLYGONS_TOTAL], 26);  // two cubes and the quad
     EXPECT_EQ(stats[GV_STAT_POLYGONS_DRAWN], 26);
+    EXPECT_EQ(stats[GV_STAT_INSTANCES_DRAWN], 3);
+    EXPECT_EQ(stats[GV_STAT_CHANNELS_DRAWN], 1);
+    EXPECT_EQ(stats[GV_STAT_SWAPS], 1);
     // The bands left by the viewport are erased, not drawn.
     for (int y : {0, 20, 460, 479}) {
         const unsigned char *p = &rgba[((size_t)y * 640 + 320) * 4];
