@@ -45,29 +45,18 @@ Node &add_node(Node &parent, Node::Kind kind, const std::string &name) {
     return n;
 }
 
-Frame Frame::yawed(double a) const {
-    Frame f = *this;
-    f.ax = dir(rot_y({1, 0, 0}, a));
-    f.ay = dir(rot_y({0, 1, 0}, a));
-    f.az = dir(rot_y({0, 0, 1}, a));
+// The frame with its axes turned by `rot` through angle a.
+static Frame turned(const Frame &from, Vec3 (*rot)(const Vec3 &, double), double a) {
+    Frame f = from;
+    f.ax = from.dir(rot({1, 0, 0}, a));
+    f.ay = from.dir(rot({0, 1, 0}, a));
+    f.az = from.dir(rot({0, 0, 1}, a));
     return f;
 }
 
-Frame Frame::pitched(double a) const {
-    Frame f = *this;
-    f.ax = dir(rot_x({1, 0, 0}, a));
-    f.ay = dir(rot_x({0, 1, 0}, a));
-    f.az = dir(rot_x({0, 0, 1}, a));
-    return f;
-}
-
-Frame Frame::rolled(double a) const {
-    Frame f = *this;
-    f.ax = dir(rot_z({1, 0, 0}, a));
-    f.ay = dir(rot_z({0, 1, 0}, a));
-    f.az = dir(rot_z({0, 0, 1}, a));
-    return f;
-}
+Frame Frame::yawed(double a) const { return turned(*this, rot_y, a); }
+Frame Frame::pitched(double a) const { return turned(*this, rot_x, a); }
+Frame Frame::rolled(double a) const { return turned(*this, rot_z, a); }
 
 Frame Frame::along(const Vec3 &o, const Vec3 &dir) {
     Frame f;
