@@ -1,6 +1,7 @@
 #include "tools/contentgen/fields.h"
 
 #include "tools/contentgen/noise.h"
+#include "game/worlds/world_positions.h"
 
 #include <array>
 #include <cmath>
@@ -56,37 +57,43 @@ struct Pad {
     double r0, r1;
 };
 
+using namespace positions;
+
+Pad pad(Point2 p, double target, double r0, double r1) { return {p.x, p.z, target, r0, r1}; }
+Pad pad(Point3 p, double target, double r0, double r1) { return {p.x, p.z, target, r0, r1}; }
+Pad pad_at_height(Point3 p, double r0, double r1) { return {p.x, p.z, p.y, r0, r1}; }
+
 const Pad kPads[] = {
     // exact pads (the grid cell around the point is flat)
-    {25665, -9855, -400, 800, 1300},     // radio 1
-    {10166, -25621, -150, 800, 1300},    // radio 2
-    {-6698, -1965, -364, 800, 1300},     // radio 3
-    {236, -21860, -1700, 800, 1500},     // FINI
+    pad_at_height(kRadios[0], 800, 1300),
+    pad_at_height(kRadios[1], 800, 1300),
+    pad_at_height(kRadios[2], 800, 1300),
+    pad_at_height(kFini, 800, 1500),
     {4400, -18000, -1750, 800, 1400},    // mom
-    {2103, -19696, -1750, 800, 1400},    // barn
-    {4181, -21360, -1750, 800, 1400},    // church
+    pad(kBarnLauncher.at, -1750, 800, 1400),
+    pad(kChurchLauncher.at, -1750, 800, 1400),
     {2550, -19150, -1750, 800, 1400},    // silo 1
-    {16185, -24497, -1150, 1200, 2000},  // farm 2
-    {17641, -17649, -1350, 800, 1500},   // billboard
-    {32900, -22845, -1300, 800, 1100},   // hey figure
+    pad(kBarnSound, -1150, 1200, 2000),  // farm 2
+    pad(kBillboardSound, -1350, 800, 1500),
+    pad(kHeyFigure, -1300, 800, 1100),
     {11500, 3200, -1000, 2200, 3000},    // town
-    {30400, 1195, -1000, 800, 1500},     // start
+    pad(kPrairieStart.position, -1000, 800, 1500),
     // upper bounds only
-    {3213, -17036, -1750, 500, 1000},    // patriot 1
-    {2793, -20224, -1750, 500, 1000},    // buoy 1
-    {20434, 5299, -1250, 500, 1000},     // buoy 4
-    {-9166, 685, -2300, 500, 1000},      // buoy 5
-    {17506, 2081, -1300, 250, 400},      // birds
+    pad(kPatriots[0].at, -1750, 500, 1000),
+    pad(kBuoys[0], -1750, 500, 1000),
+    pad(kBuoys[3], -1250, 500, 1000),
+    pad(kBuoys[4], -2300, 500, 1000),
+    pad(kBirdSounds[1], -1300, 250, 400),
     {5400, -17300, -1750, 300, 700},     // farm road sign
     // local flattening
-    {19290, -21496, NAN, 400, 800},      // patriot 2
-    {29278, -12997, NAN, 300, 700},      // staline
-    {29919, -17139, NAN, 300, 700},      // staline
-    {-436, 10000, NAN, 400, 800},        // parabola
-    {-441, -29452, NAN, 300, 600},       // towers
-    {-2083, -13351, NAN, 300, 600},
-    {2593, 3310, NAN, 300, 600},
-    {9467, 8015, NAN, 300, 600},
+    pad(kPatriots[1].at, NAN, 400, 800),
+    pad(kFieldLaunchers[0].at, NAN, 300, 700),
+    pad(kFieldLaunchers[1].at, NAN, 300, 700),
+    pad(kParabola.at, NAN, 400, 800),
+    pad(kTowers[0], NAN, 300, 600),
+    pad(kTowers[1], NAN, 300, 600),
+    pad(kTowers[2], NAN, 300, 600),
+    pad(kTowers[3], NAN, 300, 600),
 };
 
 constexpr double kLakeX = 28800, kLakeZ = -23400;
@@ -101,7 +108,7 @@ double prairie_height_raw(double x, double z) {
     // west lowland
     h = blend(h, -2250 + 35 * fbm(x / 3000, z / 3000, kSeedWest), smoothstep(-3000, -6000, x));
     // central basin (the blimp circles over it)
-    h = blend(h, -1550 + 80 * fbm(x / 4000, z / 4000, kSeedBasin), bump(dist2d(x, z, 10354, -12305), 9000, 12000));
+    h = blend(h, -1550 + 80 * fbm(x / 4000, z / 4000, kSeedBasin), bump(dist2d(x, z, kBlimpCentre.x, kBlimpCentre.z), 9000, 12000));
     // farm 1 plateau (the tanks of route A drive on it)
     h = blend(h, -1735 + 15 * fbm(x / 3000, z / 3000, kSeedFarm),
               bump(dist_rect(x, z, -1400, 9500, -22900, -15900), 0, 1500));
@@ -110,7 +117,7 @@ double prairie_height_raw(double x, double z) {
     // north and town
     h = blend(h, -1100 + 40 * fbm(x / 3000, z / 3000, kSeedNorth), bump(dist_rect(x, z, 8000, 22000, 1500, 9000), 0, 2000));
     // farm 2
-    h = blend(h, -1150, bump(dist2d(x, z, 16185, -24497), 1500, 3000));
+    h = blend(h, -1150, bump(dist2d(x, z, kBarnSound.x, kBarnSound.z), 1500, 3000));
     // lake: a bowl inside r 2300, a shore rising to the rim beyond
     double rl = dist2d(x, z, kLakeX, kLakeZ);
     if (rl < 2400) {
@@ -120,9 +127,9 @@ double prairie_height_raw(double x, double z) {
         h = blend(h, -1460 + 110 * smoothstep(2300, 3500, rl), bump(rl, 3500, 4300));
     }
     // hills of the radio masts
-    h = blend(h, -400, bump(dist2d(x, z, 25665, -9855), 800, 4000));
-    h = blend(h, -150, bump(dist2d(x, z, 10166, -25621), 800, 4500));
-    h = blend(h, -364, bump(dist2d(x, z, -6698, -1965), 800, 3150));
+    const double hill_radius[3] = {4000, 4500, 3150};
+    for (int k = 0; k < 3; ++k)
+        h = blend(h, kRadios[k].y, bump(dist2d(x, z, kRadios[k].x, kRadios[k].z), 800, hill_radius[k]));
     // outer ridges framing the arena; the east one carries the railway tunnel
     h += 900 * smoothstep(-10500, -14500, x);
     h += 900 * smoothstep(10500, 14500, z);
@@ -149,7 +156,8 @@ double prairie_height(double x, double z) {
         double target = std::isnan(p.target) ? prairie_height_raw(p.x, p.z) : p.target;
         h = blend(h, target, w);
     }
-    bool in_bounds = x >= -10000 && x <= 32000 && z >= -29000 && z <= 10000;
+    const Rect &bounds = kPrairieBounds;
+    bool in_bounds = x >= bounds.x0 && x <= bounds.x1 && z >= bounds.z0 && z <= bounds.z1;
     if (in_bounds) h = std::min(h, -150.0);
     h = std::max(h, -3850.0);
     if (dist2d(x, z, kLakeX, kLakeZ) < 2400) h = std::min(h, -1560.0);
@@ -166,7 +174,7 @@ struct CanyonPoint {
 
 const CanyonPoint kCanyonLine[] = {
     {-2000, -1000, 0},  {4000, 1500, 100},   {14000, 6500, 900},  {22000, 10000, 1600},
-    {28480, 10202, 2000}, {34000, 4500, 2200}, {38000, -500, 2350}, {42000, -5000, 2500},
+    {kCanyonStart.position.x, kCanyonStart.position.z, 2000}, {34000, 4500, 2200}, {38000, -500, 2350}, {42000, -5000, 2500},
     {46000, -9800, 2700}, {48000, -12000, 2800}, {52000, -16000, 3000},
 };
 constexpr int kCanyonN = int(sizeof kCanyonLine / sizeof kCanyonLine[0]);
@@ -256,7 +264,7 @@ double water_height(double x, double z) {
     // the coral row's terrace
     h = lerp(h, 3340 + 40 * fbm(x / 2000, z / 2000, kSeedReef + 3), bump(dist_rect(x, z, -103000, -103000, -15000, -8000), 1200, 2500));
     // start pad
-    h = lerp(h, 3600, bump(dist2d(x, z, -98155, -2362), 1600, 3000));
+    h = lerp(h, 3600, bump(dist2d(x, z, kWaterStart.position.x, kWaterStart.position.z), 1600, 3000));
     // trench
     h = lerp(h, 800 + 150 * fbm(x / 8000, z / 8000, kSeedTrench), bump(dist_rect(x, z, -170000, -80000, 25000, 35000), 0, 5000));
     // islands
@@ -279,7 +287,7 @@ struct TunnelPoint {
 
 // Centreline of the tube sections, north to south (z falling).
 const TunnelPoint kTunnelLine[] = {
-    {-66800, 41900, 700}, {-67000, 41974, 700}, {-70000, 43500, 650}, {-70500, 43900, 600},
+    {-66800, 41900, 700}, {kTunnelStart.position.z, kTunnelStart.position.x, 700}, {-70000, 43500, 650}, {-70500, 43900, 600},
     {-78000, 45500, 600}, {-80000, 45000, 550}, {-83000, 44000, 400}, {-87000, 44000, 400},
     {-95000, 44500, 500}, {-105000, 47000, 700}, {-115000, 48000, 800}, {-125000, 45500, 700},
     {-135000, 43000, 600}, {-138759, 43000, 600},

@@ -1,6 +1,7 @@
 // Height functions of the worlds: the single definition of every ground the
 // terrain writers tessellate, props are draped on and tracks keep clear of.
 #pragma once
+#include "game/worlds/world_positions.h"
 #include "tools/contentgen/cgmath.h"
 
 namespace cg {
@@ -30,7 +31,7 @@ Vec3 canyon_centreline_at(double arc);   // (x, floor, z)
 
 // Sea floor (WATFLR) at (x, z).
 double water_height(double x, double z);
-constexpr double kWaterSurface = 5912;
+constexpr double kWaterSurface = positions::kWaterSurfaceY;
 
 // Tunnel centreline: centre x and floor y at z (inside the tube sections).
 struct TunnelSection {

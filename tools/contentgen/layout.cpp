@@ -3,55 +3,60 @@
 namespace cg {
 
 namespace {
-constexpr double kInf = 1e9;
-}
 
-const Place kBuoys[5] = {{"buoy 1", 2793, -20224}, {"buoy 2", 29224, -21836}, {"buoy 3", 24152, 1179},
-                         {"buoy 4", 20434, 5299}, {"buoy 5", -9166, 685}};
-const double kBuoyY[5] = {-1422, -1125, -3444, -792, -1812};
-const Place kRadios[3] = {{"radio 1", 25665, -9855}, {"radio 2", 10166, -25621}, {"radio 3", -6698, -1965}};
-const double kRadioY[3] = {-400, -150, -364};
+constexpr double kInf = 1e9;
+using namespace positions;
+
+// A rule at a fixed point: the ground within [lo, hi].
+HeightRule at(const char *what, Point3 p, double lo, double hi) { return {what, p.x, p.z, lo, hi}; }
+// The ground at least `clearance` below a point that hangs in the air.
+HeightRule below(const char *what, Point3 p, double clearance) { return {what, p.x, p.z, -kInf, p.y - clearance}; }
+// The ground within `tolerance` of a level.
+HeightRule level(const char *what, Point2 p, double y, double tolerance) { return {what, p.x, p.z, y - tolerance, y + tolerance}; }
+
+} // namespace
 
 std::vector<HeightRule> height_rules(World w) {
     std::vector<HeightRule> r;
     switch (w) {
     case World::Prairie: {
+        const Point2 start = {kPrairieStart.position.x, kPrairieStart.position.z};
         r = {
-            {"start", 30400, 1195, -1010, -990},
-            {"buoy 1", 2793, -20224, -kInf, -1722},
-            {"buoy 2 (lake bed)", 29224, -21836, -kInf, -1560},
-            {"buoy 3 (gorge floor)", 24152, 1179, -kInf, -3744},
-            {"buoy 4", 20434, 5299, -kInf, -1092},
-            {"buoy 5", -9166, 685, -kInf, -2112},
-            {"portal", 22401, 7520, -kInf, -750},
-            {"radio 1", 25665, -9855, -405, -395},
-            {"radio 2", 10166, -25621, -155, -145},
-            {"radio 3", -6698, -1965, -369, -359},
-            {"FINI", 236, -21860, -1705, -1695},
-            {"barn br1", 2103, -19696, -1755, -1745},
-            {"church chu", 4181, -21360, -1755, -1745},
+            level("start", start, -1000, 10),
+            below("buoy 1", kBuoys[0], 300),
+            at("buoy 2 (lake bed)", kBuoys[1], -kInf, -1560),
+            below("buoy 3 (gorge floor)", kBuoys[2], 300),
+            below("buoy 4", kBuoys[3], 300),
+            below("buoy 5", kBuoys[4], 300),
+            at("portal", kPortal, -kInf, -750),
+            level("radio 1", {kRadios[0].x, kRadios[0].z}, kRadios[0].y, 5),
+            level("radio 2", {kRadios[1].x, kRadios[1].z}, kRadios[1].y, 5),
+            level("radio 3", {kRadios[2].x, kRadios[2].z}, kRadios[2].y, 5),
+            level("FINI", {kFini.x, kFini.z}, kFini.y, 5),
+            level("barn br1", kBarnLauncher.at, -1750, 5),
+            level("church chu", kChurchLauncher.at, -1750, 5),
             {"mom", 4400, -18000, -1755, -1745},
-            {"mom chimney (ground)", 4490, -17940, -1755, -1745},
-            {"ambush column", 4079, -18396, -1780, -1720},
-            {"rooster", 4190, -18560, -1755, -1745},
-            {"farm 2", 16185, -24497, -1155, -1145},
-            {"billboard", 17641, -17649, -1355, -1345},
-            {"hey figure", 32900, -22845, -1305, -1295},
+            {"mom chimney (ground)", kMomChimney.x, kMomChimney.z, -1755, -1745},
+            at("ambush column", kFarmAmbush.centre, -1780, -1720),
+            {"rooster", kRoosterSound.x, kRoosterSound.z, -1755, -1745},
+            {"farm 2", kBarnSound.x, kBarnSound.z, -1155, -1145},
+            {"billboard", kBillboardSound.x, kBillboardSound.z, -1355, -1345},
+            level("hey figure", kHeyFigure, -1300, 5),
             {"town", 11500, 3200, -1005, -995},
             {"tunnel portal", 34000, 2900, -1010, -990},
             {"hill above the railway tunnel", 34500, 2900, -215, kInf},
-            {"helicopter 1 waypoint", -174, 9091, -kInf, -500},
-            {"helicopter 1 start", -15000, 15000, -kInf, 1050},
-            {"helicopter 2", -9236, 1770, -kInf, -600},
-            {"helicopter 3", 29278, -25613, -kInf, -600},
-            {"sound crow", 9538, -4238, -kInf, -1060},
-            {"sound birds 1", -8690, 1607, -kInf, -1847},
-            {"sound birds 2", 17506, 2081, -kInf, -1213},
-            {"sound lake", 28676, -24246, -kInf, -1176},
-            {"sound barn", 16185, -24497, -kInf, -1052},
-            {"sound rooster", 4190, -18560, -kInf, -1378},
-            {"sound billboard", 17641, -17649, -kInf, -1272},
-            {"sound train", 29986, 1210, -kInf, -794},
+            below("helicopter 1 waypoint", kHelicopter1Route[1], 300),
+            below("helicopter 1 start", kHelicopter1Route[0], 350),
+            at("helicopter 2", kHelicopter2, -kInf, -600),
+            at("helicopter 3", kHelicopter3, -kInf, -600),
+            below("sound crow", kCrowSound, 0),
+            below("sound birds 1", kBirdSounds[0], 0),
+            below("sound birds 2", kBirdSounds[1], 0),
+            below("sound lake", kLakeSound, 0),
+            below("sound barn", kBarnSound, 0),
+            below("sound rooster", kRoosterSound, 0),
+            below("sound billboard", kBillboardSound, 0),
+            below("sound train", kTrainSound, 0),
         };
         // buildings of the town model stand on their pads
         const HeightRule pads[] = {
@@ -78,20 +83,20 @@ std::vector<HeightRule> height_rules(World w) {
             for (double z : {2700.0, 2900.0, 3100.0}) r.push_back({"railway", x, z, -1010, -990});
         }
         // the portal's box is clear of the ground
-        for (double x = 22100; x <= 22850; x += 150)
-            for (double z = 6500; z <= 7300; z += 200) r.push_back({"portal box", x, z, -kInf, -680});
+        for (double x = kPortalBox.lo.x; x <= kPortalBox.hi.x; x += 150)
+            for (double z = kPortalBox.lo.z; z <= kPortalBox.hi.z; z += 200) r.push_back({"portal box", x, z, -kInf, -680});
         // the hey column is open and flyable
         for (double x = 30200; x <= 33800; x += 600)
             for (double z = -24645; z <= -21045; z += 600) r.push_back({"hey column", x, z, -1720, -1250});
         // the blimp's circle keeps its hull clear
         for (int a = 0; a < 48; ++a) {
             double t = a * kPi / 24;
-            for (double rr : {7400.0, 8000.0, 8600.0})
-                r.push_back({"blimp circle", 10354 + rr * std::cos(t), -12305 + rr * std::sin(t), -kInf, -900});
+            for (double rr : {kBlimpRadius - 600, kBlimpRadius, kBlimpRadius + 600})
+                r.push_back({"blimp circle", kBlimpCentre.x + rr * std::cos(t), kBlimpCentre.z + rr * std::sin(t), -kInf, -900});
         }
         // the whole playing field
-        for (double x = -10000; x <= 32000; x += 1000)
-            for (double z = -29000; z <= 10000; z += 1000) r.push_back({"in bounds", x, z, -3850, -150});
+        for (double x = kPrairieBounds.x0; x <= kPrairieBounds.x1; x += 1000)
+            for (double z = kPrairieBounds.z0; z <= kPrairieBounds.z1; z += 1000) r.push_back({"in bounds", x, z, -3850, -150});
         break;
     }
     case World::Canyon:
@@ -100,7 +105,7 @@ std::vector<HeightRule> height_rules(World w) {
             {"helipad north", 0, -4000, -1, 1}, {"helipad west", -4000, 0, -1, 1},
             {"canyon mouth", 4000, 1500, -1, 150},
             {"C1", 14000, 6500, 850, 950},      {"C2", 22000, 10000, 1550, 1650},
-            {"start", 28480, 10202, 1950, 2050}, {"C3", 34000, 4500, 2150, 2250},
+            at("start", kCanyonStart.position, 1950, 2050), {"C3", 34000, 4500, 2150, 2250},
             {"arch 1", 38000, -500, 2300, 2400}, {"C4", 42000, -5000, 2450, 2550},
             {"arch 2", 46000, -9800, 2650, 2750}, {"C5", 48000, -12000, 2750, 2850},
             {"head pool", 52000, -16000, 2950, 3050},
@@ -110,19 +115,19 @@ std::vector<HeightRule> height_rules(World w) {
         break;
     case World::Water:
         r = {
-            {"start", -98155, -2362, 3550, 3650}, {"shark", -99700, -4300, -kInf, 3800},
+            at("start", kWaterStart.position, 3550, 3650), {"shark", -99700, -4300, -kInf, 3800},
             {"trench", -125000, 30000, 600, 1000}, {"trench", -160000, 28000, 600, 1000},
             {"trench", -90000, 32000, 600, 1000},
             {"island A", -70000, 30000, 7250, 7550}, {"island B", -150000, -45000, 6650, 6950},
         };
-        for (double z = -8000; z >= -15000; z -= 1000) r.push_back({"coral row", -103000, z, 3200, 3400});
+        for (double z = kCoralRow.z0; z >= kCoralRow.z1; z -= 1000) r.push_back({"coral row", kCoralRow.x, z, 3200, 3400});
         for (int a = 0; a < 16; ++a) {
             double t = a * kPi / 8;
             for (double rr : {4000.0, 8000.0, 11500.0})
                 r.push_back({"reef", -100000 + rr * std::cos(t), -6000 + rr * std::sin(t), 3300, 3900});
         }
-        for (double x = -182462; x <= -52000; x += 8000)
-            for (double z = -73000; z <= 56000; z += 8000) {
+        for (double x = kWaterBounds.x0; x <= kWaterBounds.x1; x += 8000)
+            for (double z = kWaterBounds.z0; z <= kWaterBounds.z1; z += 8000) {
                 bool island = dist2d(x, z, -70000, 30000) < 7500 || dist2d(x, z, -150000, -45000) < 5500;
                 bool trench = dist_rect(x, z, -170000, -80000, 25000, 35000) < 5500;
                 if (!island && !trench) r.push_back({"sea floor", x, z, 1600, 5412});
@@ -130,15 +135,15 @@ std::vector<HeightRule> height_rules(World w) {
         break;
     case World::Tunnel:
         r = {
-            {"start", 41974, -67000, 695, 705},  {"hall", 45000, -74000, 595, 605},
-            {"spotlight 1 post", 46972, -72961, 595, 605}, {"spotlight 2 post", 45708, -75388, 595, 605},
+            at("start", kTunnelStart.position, 695, 705),  {"hall", 45000, -74000, 595, 605},
+            at("spotlight 1 post", kSpotlights[0].position, 595, 605), at("spotlight 2 post", kSpotlights[1].position, 595, 605),
             {"exit chamber", 44000, -85000, 395, 405}, {"end chamber", 43000, -137000, 595, 605},
             {"tube", 44500, -95000, 495, 505},   {"tube", 47000, -105000, 695, 705},
             {"tube", 48000, -115000, 795, 805},  {"tube", 45500, -125000, 695, 705},
         };
         break;
     case World::Chicago:
-        r = {{"start", 33444, 6565, -5, 5}, {"downtown", 12000, 4000, -5, 5}};
+        r = {at("start", kChicagoStart.position, -5, 5), {"downtown", 12000, 4000, -5, 5}};
         break;
     }
     return r;
@@ -146,21 +151,27 @@ std::vector<HeightRule> height_rules(World w) {
 
 std::vector<FlatRule> flat_rules() {
     return {
-        {"patriot 1", 3213, -17036, 400, 30}, {"patriot 2", 19290, -21496, 400, 30},
-        {"staline 1", 29278, -12997, 300, 30}, {"staline 2", 29919, -17139, 300, 30},
-        {"parabola", -436, 10000, 400, 30},
+        {"patriot 1", kPatriots[0].at.x, kPatriots[0].at.z, 400, 30},
+        {"patriot 2", kPatriots[1].at.x, kPatriots[1].at.z, 400, 30},
+        {"staline 1", kFieldLaunchers[0].at.x, kFieldLaunchers[0].at.z, 300, 30},
+        {"staline 2", kFieldLaunchers[1].at.x, kFieldLaunchers[1].at.z, 300, 30},
+        {"parabola", kParabola.at.x, kParabola.at.z, 400, 30},
     };
 }
 
+namespace {
+template <size_t N>
+std::vector<Vec2> route_points(const Point2 (&route)[N]) {
+    std::vector<Vec2> points;
+    for (const Point2 &p : route) points.push_back({p.x, p.z});
+    return points;
+}
+} // namespace
+
 std::vector<RouteRule> route_rules() {
     return {
-        {"tank route A",
-         {{8985, -19820}, {7059, -20959}, {5485, -22080}, {4093, -22219}, {1221, -22039}, {-703, -19686},
-          {-679, -18049}, {-598, -17717}, {-153, -17062}, {382, -16680}, {2448, -16335}, {8047, -17077}},
-         true, -1763, -1700, 0.16},
-        {"tank route B",
-         {{-10000, -122}, {-8956, -6726}, {-8363, -7380}, {-7437, -6459}, {-10000, -3075}},
-         true, -2285, -2095, 0.64},
+        {"tank route A", route_points(kTankRouteA), true, -1763, -1700, 0.16},
+        {"tank route B", route_points(kTankRouteB), true, -2285, -2095, 0.64},
     };
 }
 

@@ -1,7 +1,8 @@
-// The single source of fixed positions: everything the program places at a
-// coordinate, the terrain constraints those positions impose, and the tables
-// of sequences, sounds and textures. Models, tracks and checks read it.
+// The terrain constraints that the game's fixed positions (shared with the
+// game in game/worlds/world_positions.h) impose, and the tables of sequences,
+// sounds and textures. Models, tracks and checks read it.
 #pragma once
+#include "game/worlds/world_positions.h"
 #include "tools/contentgen/cgmath.h"
 
 #include <string>
@@ -36,16 +37,6 @@ struct RouteRule {
     double lo, hi, max_slope;
 };
 std::vector<RouteRule> route_rules();
-
-// Prairie fixed positions used by several models.
-struct Place {
-    const char *name;
-    double x, z;
-};
-extern const Place kBuoys[5];
-extern const double kBuoyY[5];
-extern const Place kRadios[3];
-extern const double kRadioY[3];
 
 // An animated texture sequence: files stem000 .. stem(n-1) in `dir`.
 struct SequenceSpec {

@@ -8,6 +8,7 @@
 #include "tools/contentgen/modelutil.h"
 #include "tools/contentgen/noise.h"
 #include "tools/contentgen/terrain.h"
+#include "game/worlds/world_positions.h"
 
 #include "formats/t97.h"
 
@@ -46,9 +47,10 @@ std::string prairie_ground_texture(const Vec3 &c, const Vec3 &n) {
     if (dg < 450 && c.z > -7000 && c.z < 10000 && c.y < -2000) return "prscree.rgb";
     double rl = dist2d(c.x, c.z, 28800, -23400);
     if (std::fabs(rl - 2300) < 300 || rl < 2300) return "prshore.rgb";
-    bool farmland = dist_rect(c.x, c.z, -1000, 8500, -22800, -16300) < 200 || dist2d(c.x, c.z, 10354, -12305) < 8500 ||
-                    dist2d(c.x, c.z, 16185, -24497) < 2600;
-    bool yard = dist2d(c.x, c.z, 3300, -19600) < 1500 || dist2d(c.x, c.z, 16185, -24497) < 1300;
+    const positions::Point3 basin = positions::kBlimpCentre, farm2 = positions::kBarnSound;
+    bool farmland = dist_rect(c.x, c.z, -1000, 8500, -22800, -16300) < 200 || dist2d(c.x, c.z, basin.x, basin.z) < 8500 ||
+                    dist2d(c.x, c.z, farm2.x, farm2.z) < 2600;
+    bool yard = dist2d(c.x, c.z, 3300, -19600) < 1500 || dist2d(c.x, c.z, farm2.x, farm2.z) < 1300;
     if (farmland && !yard) {
         int px = int(std::floor(c.x / 2000)), pz = int(std::floor(c.z / 2000));
         double h = lattice(px, pz, 777) * 0.5 + 0.5;
@@ -159,8 +161,8 @@ struct Building {
 
 const Building kBuildings[] = {
     {"mom", Kind::Farmhouse, 4400, -18000, 700, 500, 260, 390, 0},
-    {"br1", Kind::Barn, 2103, -19696, 600, 900, 420, 680, 0},
-    {"chu", Kind::Church, 4181, -21360, 480, 900, 380, 600, 0},
+    {"br1", Kind::Barn, positions::kBarnLauncher.at.x, positions::kBarnLauncher.at.z, 600, 900, 420, 680, 0},
+    {"chu", Kind::Church, positions::kChurchLauncher.at.x, positions::kChurchLauncher.at.z, 480, 900, 380, 600, 0},
     {"sk1", Kind::Silo, 2550, -19150, 300, 300, 750, 900, 0},
     {"sg2", Kind::Sign, 5400, -17300, 300, 20, 300, 300, 0.6},
     {"br2", Kind::Barn, 16000, -24700, 600, 900, 400, 650, 0.3},
@@ -330,7 +332,7 @@ void add_hey(Model &m) {
     // cut-out board 1200 (along z) x 2400, front toward -x
     Node &hey = add_node(m.root, Node::Group, "hey");
     Builder b(m, hey);
-    double x = 32900, z = -22845, g = ground(x, z);
+    double x = positions::kHeyFigure.x, z = positions::kHeyFigure.z, g = ground(x, z);
     b.mat = unlit_tex(b, "FIB000.3df", true);
     b.quad({x, g, z - 600}, {x, g, z + 600}, {x, g + 2400, z + 600}, {x, g + 2400, z - 600}, {0, 0}, {1, 0}, {1, 1}, {0, 1});
     b.mat.colour = {150, 150, 150, 255};
@@ -347,7 +349,7 @@ void add_hey(Model &m) {
 }
 
 void add_billboard(Model &m) {
-    double x = 17641, z = -17649, g = ground(x, z);
+    double x = positions::kBillboardSound.x, z = positions::kBillboardSound.z, g = ground(x, z);
     Node &bil = add_node(m.root, Node::Group, "bil");
     Node &obj = add_node(bil, Node::Object, "bil_g");
     Builder b(m, obj);
@@ -530,8 +532,9 @@ Model build_town() {
     // stakes behind the hey figure
     Builder hb(m, fences);
     hb.mat = lit_tex(hb, "prwood.rgb");
-    double hg = ground(32900, -22845);
-    for (double dz : {-300.0, 300.0}) hb.box({32960, hg, -22845 + dz - 15}, {33000, hg + 1800, -22845 + dz + 15}, 0, 1u << 2);
+    const positions::Point2 hey = positions::kHeyFigure;
+    double hg = ground(hey.x, hey.z);
+    for (double dz : {-300.0, 300.0}) hb.box({hey.x + 60, hg, hey.z + dz - 15}, {hey.x + 100, hg + 1800, hey.z + dz + 15}, 0, 1u << 2);
     return m;
 }
 
@@ -841,12 +844,13 @@ std::vector<Obstacle> prairie_obstacles() {
             o.push_back({bl.x + t.x, bl.z + t.z, 180, g + 1500});
         }
     }
-    for (int k = 0; k < 3; ++k) o.push_back({kRadios[k].x, kRadios[k].z, 200, kRadioY[k] + 3150});
-    for (auto [x, z] : {std::pair{-441.0, -29452.0}, {-2083.0, -13351.0}, {2593.0, 3310.0}, {9467.0, 8015.0}})
-        o.push_back({x, z, 420, ground(x, z) + 2150});
-    o.push_back({32900, -22845, 650, ground(32900, -22845) + 2400});
-    o.push_back({17641, -17649, 1250, ground(17641, -17649) + 1850});
-    o.push_back({236, -21860, 580, -1700 + 960});
+    for (const positions::Point3 &radio : positions::kRadios) o.push_back({radio.x, radio.z, 200, radio.y + 3150});
+    for (const positions::Point2 &tower : positions::kTowers) o.push_back({tower.x, tower.z, 420, ground(tower.x, tower.z) + 2150});
+    const positions::Point2 hey = positions::kHeyFigure;
+    const positions::Point3 billboard = positions::kBillboardSound, fini = positions::kFini;
+    o.push_back({hey.x, hey.z, 650, ground(hey.x, hey.z) + 2400});
+    o.push_back({billboard.x, billboard.z, 1250, ground(billboard.x, billboard.z) + 1850});
+    o.push_back({fini.x, fini.z, 580, fini.y + 960});
     o.push_back({34000, 2900, 550, -1000 + 910});
     return o;
 }

@@ -5,6 +5,7 @@
 #include "tools/contentgen/grid.h"
 #include "tools/contentgen/prairie.h"
 #include "tools/contentgen/worlds.h"
+#include "game/worlds/world_positions.h"
 
 #include "formats/track.h"
 
@@ -207,6 +208,10 @@ std::vector<TrackSample> track_samples(const TrackPlan &plan) {
     return out;
 }
 
+namespace {
+Vec3 start_point(const positions::Pose &start) { return {start.position.x, start.position.y, start.position.z}; }
+} // namespace
+
 std::vector<TrackPlan> track_plans() {
     std::vector<TrackPlan> plans;
     // slot 0: the prairie tour (played heights; written 70 lower)
@@ -228,7 +233,7 @@ std::vector<TrackPlan> track_plans() {
     // slot 1: the canyon loop
     TrackPlan canyon{1, World::Canyon,
                      {{1500, 600, -2500}, {6000, 1000, 2500}, {14000, 1700, 6500}, {22000, 2400, 10000},
-                      {28480, 3076, 10202}, {34000, 3000, 4500}, {38000, 3100, -500}, {42000, 3300, -5000},
+                      start_point(positions::kCanyonStart), {34000, 3000, 4500}, {38000, 3100, -500}, {42000, 3300, -5000},
                       {46000, 3500, -9800}, {50000, 3800, -14000}, {51200, 4600, -15400}, {50500, 6100, -15800},
                       {48000, 7000, -14000}, {40000, 7200, -2000}, {30000, 7000, 8000}, {18000, 6600, 13000},
                       {13000, 6200, 9600}, {12200, 3000, 6300}, {5000, 900, 2300}, {800, 500, -700}},
@@ -255,7 +260,7 @@ std::vector<TrackPlan> track_plans() {
     }
     // slot 6: under water, past the shark, the corals, the wreck and the kelp
     plans.push_back({6, World::Water,
-                     {{-98155, 4836, -2362}, {-99700, 4700, -4300}, {-102000, 4100, -6500}, {-103000, 3900, -8000},
+                     {start_point(positions::kWaterStart), {-99700, 4700, -4300}, {-102000, 4100, -6500}, {-103000, 3900, -8000},
                       {-103000, 3900, -11500}, {-103000, 3900, -15000}, {-107000, 4000, -18000}, {-110000, 4300, -20000},
                       {-108000, 4600, -24000}, {-101000, 4600, -19000}, {-96000, 4200, -13000}, {-96000, 4200, -9000},
                       {-95000, 4600, -4500}},
@@ -265,7 +270,7 @@ std::vector<TrackPlan> track_plans() {
     // down the street at x 22000, out over the lake and back to the start;
     // corners are turned inside the street crossings
     plans.push_back({7, World::Chicago,
-                     {{33444, 425, 6565}, {31500, 600, 10500}, {28000, 600, 12000}, {16000, 600, 12000}, {9200, 700, 12000},
+                     {start_point(positions::kChicagoStart), {31500, 600, 10500}, {28000, 600, 12000}, {16000, 600, 12000}, {9200, 700, 12000},
                       {8200, 900, 11800}, {8000, 1300, 11000}, {8000, 2600, 7500}, {8000, 3000, 5000}, {8150, 3000, 4200},
                       {9000, 3000, 4000}, {12000, 3000, 4000}, {16000, 3200, 4000}, {20500, 5000, 4000}, {21850, 5600, 3800},
                       {22000, 6400, 2800}, {22000, 9000, -2000}, {22000, 9000, -9000}, {24500, 9000, -11500},
@@ -274,7 +279,8 @@ std::vector<TrackPlan> track_plans() {
     // slot 8: prairie low circuit at ground + 250 (written as played)
     {
         TrackPlan low{8, World::Prairie, {}, {60}, true, 0};
-        const Vec2 route[] = {{30400, 1195}, {26500, -2000}, {24500, -3500}, {24152, 1179}, {23200, 6000},
+        const positions::Point3 start = positions::kPrairieStart.position;
+        const Vec2 route[] = {{start.x, start.z}, {26500, -2000}, {24500, -3500}, {24152, 1179}, {23200, 6000},
                               {19000, 5000}, {14000, 3400}, {11500, 2200}, {7000, -4000}, {4500, -12000},
                               {3300, -17500}, {2000, -21000}, {6000, -23500}, {12000, -22800}, {18000, -22000},
                               {24500, -20500}, {28800, -21000}, {31000, -16000}, {29500, -8000}, {30500, -3000}};

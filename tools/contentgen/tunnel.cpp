@@ -6,6 +6,7 @@
 #include "tools/contentgen/modelutil.h"
 #include "tools/contentgen/noise.h"
 #include "tools/contentgen/texlib.h"
+#include "game/worlds/world_positions.h"
 
 #include <cmath>
 
@@ -94,7 +95,7 @@ Canvas sky_panel() {
 RGBA tube_light(double z, double h) {
     double phase = std::fmod(std::fabs(z - R::kStartZ), 3000.0) / 3000.0;
     double pool = std::pow(std::cos(phase * kPi), 2);   // 1 under a lamp
-    double exit = std::exp(-std::pow((z + 85000) / 4000, 2));
+    double exit = std::exp(-std::pow((z - positions::kTunnelExitZ) / 4000, 2));
     Colour dark = col(0.16, 0.2, 0.34), warm = col(1.0, 0.85, 0.6);
     Colour c = mix(dark, warm, pool * (0.45 + 0.4 * h));
     c = mix(c, col(1.0, 0.92, 0.68), exit);
@@ -279,7 +280,8 @@ Model build_tunnel() {
     }
     // lamp posts under the two spotlights
     b.mat = lit_tex(b, "tnmetal.rgb");
-    for (Vec3 lp : {Vec3{46972, 1336, -72961}, Vec3{45708, 1386, -75388}}) {
+    for (const positions::Pose &spot : positions::kSpotlights) {
+        const positions::Point3 lp = spot.position;
         b.frame = Frame::at({lp.x, R::kHallFloor, lp.z});
         b.cylinder(40, 30, 0, lp.y - R::kHallFloor - 60, 6, false, false);
         b.box({-80, lp.y - R::kHallFloor - 60, -80}, {80, lp.y - R::kHallFloor + 40, 80}, 0, 0);
@@ -296,8 +298,8 @@ Model build_tunnel() {
     wall_with_opening(b, R::kExitZ0, R::kExitX0, R::kExitX1, R::kExitFloor, R::kExitHeight, tunnel_centre(R::kExitZ0).x, -1);
     wall_with_opening(b, R::kExitZ1, R::kExitX0, R::kExitX1, R::kExitFloor, R::kExitHeight, tunnel_centre(R::kExitZ1).x, 1);
     {
-        // skylight shaft: 2000 square at (44000, -85000), bright panel 2000 above the ceiling
-        double top = R::kExitFloor + R::kExitHeight, cx = 44000, cz = -85000, hs = 1000;
+        // skylight shaft: 2000 square over the exit, bright panel 2000 above the ceiling
+        double top = R::kExitFloor + R::kExitHeight, cx = 44000, cz = positions::kTunnelExitZ, hs = 1000;
         b.mat = lit_tex(b, "tnmetal.rgb");
         b.mat.light = kFaceUnlit;
         b.mat.colour = {255, 240, 210, 255};

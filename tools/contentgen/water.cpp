@@ -7,6 +7,7 @@
 #include "tools/contentgen/terrain.h"
 #include "tools/contentgen/texlib.h"
 #include "tools/contentgen/worlds.h"
+#include "game/worlds/world_positions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr double kSurface = kWaterSurface;
 constexpr double kArchX = -101800, kArchZ = -6300;
+constexpr double kStartX = positions::kWaterStart.position.x, kStartZ = positions::kWaterStart.position.z;
 
 double floor_at(double x, double z) {
     double y;
@@ -31,9 +33,9 @@ double floor_at(double x, double z) {
 
 // Distance from (x, z) to the attract flight's control polygon.
 double to_flight(double x, double z) {
-    static const double path[][2] = {{-98155, -2362}, {-99700, -4300}, {-102000, -6500}, {-103000, -8000}, {-103000, -15000},
+    static const double path[][2] = {{kStartX, kStartZ}, {-99700, -4300}, {-102000, -6500}, {-103000, -8000}, {-103000, -15000},
                                      {-107000, -18000}, {-110000, -20000}, {-108000, -24000}, {-101000, -19000},
-                                     {-96000, -13000}, {-96000, -9000}, {-95000, -4500}, {-98155, -2362}};
+                                     {-96000, -13000}, {-96000, -9000}, {-95000, -4500}, {kStartX, kStartZ}};
     double best = 1e30;
     for (size_t i = 0; i + 1 < sizeof path / sizeof path[0]; ++i) {
         double ax = path[i][0], az = path[i][1], bx = path[i + 1][0], bz = path[i + 1][1];
@@ -50,7 +52,7 @@ const std::vector<Rock> &water_rocks() {
         Rng r("water2 spires");
         for (int k = 0; k < 12 && out.size() < 8; ++k) {
             double a = r.range(0, 2 * kPi), d = r.range(2500, 7000);
-            double x = -98155 + d * std::cos(a), z = -2362 + d * std::sin(a);
+            double x = kStartX + d * std::cos(a), z = kStartZ + d * std::sin(a);
             double h = r.range(900, 1900), rad = r.range(160, 300), ph = r.range(0, 1);
             if (dist2d(x, z, -99700, -4300) < 1200 || to_flight(x, z) < 1200 || dist2d(x, z, kArchX, kArchZ) < 2600) continue;
             out.push_back({x, z, floor_at(x, z) - 60, rad, h, 0, ph});
@@ -425,7 +427,7 @@ Model build_water3() {
         double g = floor_at(x, z);
         double h = std::min(r.range(1500, 3000), kSurface - 150 - g);
         // keep the view from the start to the shark open
-        if (dist2d(x, z, -98155, -2362) < 3000 || dist2d(x, z, -99700, -4300) < 2500) continue;
+        if (dist2d(x, z, kStartX, kStartZ) < 3000 || dist2d(x, z, -99700, -4300) < 2500) continue;
         if (h < 600) continue;
         double w = h / 4, rot = r.range(0, kPi);
         Vec3 ax{std::cos(rot) * w / 2, 0, std::sin(rot) * w / 2}, az{-std::sin(rot) * w / 2, 0, std::cos(rot) * w / 2};
@@ -485,7 +487,7 @@ Model build_water5() {
     Rng r("water5 shafts");
     for (int k = 0; k < 40; ++k) {
         double a = r.range(0, 2 * kPi), d = r.range(500, 9000);
-        double x = -98155 + d * std::cos(a), z = -2362 + d * std::sin(a);
+        double x = kStartX + d * std::cos(a), z = kStartZ + d * std::sin(a);
         double w = r.range(250, 700), rot = r.range(0, kPi);
         Vec3 side{std::cos(rot) * w / 2, 0, std::sin(rot) * w / 2};
         Vec3 top{x, kSurface - 20, z}, bottom{x - 600, kSurface - 3000, z + 400};   // slanted away from the sun
@@ -497,7 +499,7 @@ Model build_water5() {
     b.mat.blend = true;
     b.mat.opacity = 0.5;
     for (int k = 0; k < 20; ++k) {
-        double x = -98155 + r.range(-7000, 7000), z = -2362 + r.range(-7000, 7000);
+        double x = kStartX + r.range(-7000, 7000), z = kStartZ + r.range(-7000, 7000);
         double g = floor_at(x, z);
         // a column of two crossed thin cards
         card(b, {x - 20, g, z}, {x + 20, g, z}, {x + 20, kSurface - 30, z}, {x - 20, kSurface - 30, z});
@@ -624,7 +626,8 @@ Model build_shark(int pose) {
     std::snprintf(name, sizeof name, "shark%03d", pose);
     m.name = name;
     Builder b(m, m.root);
-    const Vec3 centre{-1545, -600, -1938};   // world centre minus the import position
+    const positions::Point3 at = positions::kSharkImport;
+    const Vec3 centre = Vec3{-99700, 4600, -4300} - Vec3{at.x, at.y, at.z};   // in the model, placed by the import
     const double heading = -0.90, L = 1500;
     // body rings along s (0 nose .. 1 tail) with the bend of the pose
     const int rings = 7;
