@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -23,6 +21,7 @@
 #include "engine/readers/model.h"
 #include "engine/readers/readers.h"
 #include "engine/readers/textures.h"
+#include "formats/file.h"
 #include "formats/openflight.h"
 
 namespace {
@@ -756,8 +755,12 @@ struct Converter {
             auto it = loaded.find(path);
             if (it != loaded.end()) return it->second;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes;
+        if (int reason = fmt_read_file(path.c_str(), &bytes)) {
+            G_msg(stderr, G_MSG_SEV_WARNING, 0, "unable to read external reference %s: %s\n", path.c_str(),
+                  fmt_file_error(reason));
+            return nullptr;
+        }
         auto file = std::make_unique<FltFile>();
         FmtMessages messages;
         int rc = flt_read(bytes, path, file.get(), &messages);

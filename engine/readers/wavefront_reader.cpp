@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "engine/cmd/filespec.h"
@@ -17,6 +15,7 @@
 #include "engine/readers/model.h"
 #include "engine/readers/readers.h"
 #include "engine/readers/textures.h"
+#include "formats/file.h"
 #include "formats/obj.h"
 
 namespace {
@@ -33,9 +32,9 @@ void print_messages(const FmtMessages &messages)
 
 bool read_text(const std::string &path, std::string &text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (fmt_read_file(path.c_str(), &bytes) != 0) return false;
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 

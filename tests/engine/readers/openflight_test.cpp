@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 #include "engine/cmd/import.h"
 #include "engine/core/surface.h"
@@ -697,6 +698,42 @@ TEST_F(OpenFlight, AFileThatCannotBeOpenedIsReported)
     EXPECT_EQ(result.status, -1);
     EXPECT_NE(messages.find("unable to open import file: " + missing), std::string::npos) << messages;
     EXPECT_NE(messages.find("no matching file was found"), std::string::npos) << messages;
+}
+
+// Only regular files are read: a directory would end the program with an
+// exception, a FIFO would block it for ever and a device would never end.
+TEST_F(OpenFlight, OnlyRegularFilesAreImported)
+{
+    std::filesystem::create_directories(dir / "folder.flt");
+    ASSERT_EQ(mkfifo((dir / "pipe.flt").c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        const char *reason;
+    } cases[] = {{dir / "folder.flt", "Is a directory"}, {dir / "pipe.flt", "not a regular file"}};
+    for (const Case &c : cases) {
+        Imported r = execute("import file=" + c.file + " name=M");
+        EXPECT_EQ(r.rc, -1) << c.file;
+        EXPECT_NE(r.messages.find(c.file + ": " + c.reason), std::string::npos) << r.messages;
+        GV_ImportRequest rq;
+        GVI_rdr_default_request(&rq, c.file.c_str(), "M");
+        GV_ImportResult result;
+        std::string messages = capture_errors([&] { EXPECT_EQ(GVI_rdr_import_openflight(&rq, &result), -1); });
+        EXPECT_NE(messages.find("attempted file spec " + c.file + ": " + c.reason), std::string::npos) << messages;
+        capture_errors([&] { EXPECT_EQ(GVI_rdr_import_wavefront(&rq, &result), -1); });
+        capture_errors([&] { EXPECT_EQ(GVI_rdr_import_3ds(&rq, &result), -1); });
+    }
+    // An external reference that names a directory is passed over with a warning.
+    std::filesystem::create_directories(dir / "sub.flt");
+    FltFile f = new_file();
+    FltNode ref;
+    ref.body = FltExternalRef{"sub.flt"};
+    f.nodes.push_back(ref);
+    f.nodes.push_back(square(f, "s", 0, 0, 0));
+    write_flt(dir / "refers.flt", f);
+    Imported r = execute("import file=" + (dir / "refers.flt") + " name=M");
+    EXPECT_EQ(r.rc, 0) << r.messages;
+    EXPECT_NE(r.messages.find("unable to open external reference: sub.flt"), std::string::npos) << r.messages;
+    forget("M");
 }
 
 } // namespace
