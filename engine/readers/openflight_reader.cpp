@@ -95,6 +95,14 @@ struct Xform {
         out[1] = float(q[2] / len);
         out[2] = float(-q[1] / len);
     }
+    // Applies a node's own matrix, when it has one, before this transform.
+    void apply_matrix_of(const FltNode &node)
+    {
+        if (node.matrix.size() != 16) return;
+        double local[16];
+        for (int i = 0; i < 16; i++) local[i] = node.matrix[size_t(i)];
+        premultiply(local);
+    }
 };
 
 // One file of the model: the top-level file or an external reference.
@@ -105,6 +113,7 @@ struct FileContext {
     std::map<int, const FltNode *> instances;        // instance definitions by number
     std::map<int32_t, GV_Txr *> textures;            // by pattern index (null: none usable)
     std::map<int32_t, const FltMaterial *> materials;
+    int unplaceable_faces = 0;                       // dropped: a vertex not finite once placed
 };
 
 // What holds while one node's subtree is converted.
@@ -321,13 +330,28 @@ struct Converter {
 
     // --- Faces ---------------------------------------------------------------
 
-    void emit(RdrNode &out, const Look &l, const State &st, bool has_normals, std::vector<RdrVertex> &v)
+    static bool finite(const std::vector<RdrVertex> &v)
+    {
+        for (const RdrVertex &x : v)
+            if (!std::isfinite(x.pos[0]) || !std::isfinite(x.pos[1]) || !std::isfinite(x.pos[2])) return false;
+        return true;
+    }
+
+    // Adds a face of vertices in model coordinates. One whose vertices are
+    // not all finite (infinite or beyond single precision once placed) is
+    // dropped and counted for its file's message.
+    void emit(RdrNode &out, const Look &l, const State &st, bool has_normals, std::vector<RdrVertex> &v, bool terrain)
     {
         RdrFace f;
         f.kind = l.kind;
         if (v.size() == 1) f.kind = RDR_POINTS;
         else if (v.size() == 2 && f.kind == RDR_POLYGON) f.kind = RDR_LINE_STRIP;
         if (v.empty()) return;
+        if (!finite(v)) {
+            st.geometry->unplaceable_faces++;
+            return;
+        }
+        f.terrain = terrain;
         f.lit = l.lit;
         f.two_sided = l.two_sided;
         f.texture = l.texture;
@@ -363,9 +387,7 @@ struct Converter {
                 normals = normals && has_normal;
                 scratch.push_back(v);
             }
-            size_t before = out.faces.size();
-            emit(out, l, st, normals, scratch);
-            if (out.faces.size() > before) out.faces.back().terrain = (f.flags & FLT_FACE_TERRAIN) || st.terrain;
+            emit(out, l, st, normals, scratch, (f.flags & FLT_FACE_TERRAIN) || st.terrain);
         }
         // Anything under the face belongs to the face's node; subfaces are
         // decals one level up.
@@ -408,11 +430,11 @@ struct Converter {
             }
             return v;
         };
+        bool terrain = (m.attributes.flags & FLT_FACE_TERRAIN) || st.terrain;
         auto polygon = [&](std::initializer_list<uint32_t> idx) {
             scratch.clear();
             for (uint32_t i : idx) scratch.push_back(vertex(i));
-            emit(out, l, st, has_normal, scratch);
-            out.faces.back().terrain = (m.attributes.flags & FLT_FACE_TERRAIN) || st.terrain;
+            emit(out, l, st, has_normal, scratch, terrain);
         };
         for (const FltMeshPrimitive &prim : m.primitives) {
             const std::vector<uint32_t> &ix = prim.indices;
@@ -433,8 +455,7 @@ struct Converter {
                 if (count > 0) {
                     scratch.clear();
                     for (uint32_t i : ix) scratch.push_back(vertex(i));
-                    emit(out, l, st, has_normal, scratch);
-                    out.faces.back().terrain = (m.attributes.flags & FLT_FACE_TERRAIN) || st.terrain;
+                    emit(out, l, st, has_normal, scratch, terrain);
                 }
                 break;
             default:
@@ -458,6 +479,10 @@ struct Converter {
             scratch.push_back(v);
         }
         if (scratch.empty()) return;
+        if (!finite(scratch)) {
+            st.geometry->unplaceable_faces++;
+            return;
+        }
         RdrFace f;
         f.kind = RDR_POINTS;
         f.point_size = std::clamp(size, 1.0f, 16.0f);
@@ -482,16 +507,27 @@ struct Converter {
         }
     }
 
+    // The state under a leaf's own matrix: OpenSceneGraph writes the
+    // transform of a part as a matrix after each of its faces.
+    static const State &own_matrix(const FltNode &n, const State &st, State &moved)
+    {
+        if (n.matrix.size() != 16) return st;
+        moved = st;
+        moved.xf.apply_matrix_of(n);
+        return moved;
+    }
+
     void node(const FltNode &n, RdrNode &out, const State &st, bool lod_always = false)
     {
+        State moved;
         switch (n.kind()) {
-        case FLT_FACE: face(n, out, st); return;
-        case FLT_MESH: mesh(n, out, st); return;
+        case FLT_FACE: face(n, out, own_matrix(n, st, moved)); return;
+        case FLT_MESH: mesh(n, out, own_matrix(n, st, moved)); return;
         case FLT_LIGHT_POINT:
-            light_points(n.light_point().vertices, n.light_point().max_pixel_size, out, st);
+            light_points(n.light_point().vertices, n.light_point().max_pixel_size, out, own_matrix(n, st, moved));
             return;
         case FLT_INDEXED_LIGHT_POINT:
-            light_points(std::get<FltIndexedLightPoint>(n.body).vertices, 3.0f, out, st);
+            light_points(std::get<FltIndexedLightPoint>(n.body).vertices, 3.0f, out, own_matrix(n, st, moved));
             return;
         case FLT_EXTERNAL_REF: external_ref(n, out, st); return;
         case FLT_INSTANCE_DEF: return;  // used by its references
@@ -707,12 +743,8 @@ struct Converter {
         s.instance_depth++;
         // The reference's matrix places the definition, whose own matrix
         // applies first.
-        double local[16];
-        for (const FltNode *m : {&n, &def})
-            if (m->matrix.size() == 16) {
-                for (int i = 0; i < 16; i++) local[i] = m->matrix[size_t(i)];
-                s.xf.premultiply(local);
-            }
+        s.xf.apply_matrix_of(n);
+        s.xf.apply_matrix_of(def);
         out.children.emplace_back();
         RdrNode &r = out.children.back();
         r.kind = "inst_def";
@@ -810,11 +842,7 @@ struct Converter {
         s.colors = e.flags & 0x80000000u ? ctx : st.colors;
         s.materials = e.flags & 0x40000000u ? ctx : st.materials;
         s.textures = e.flags & 0x20000000u ? ctx : st.textures;
-        double local[16];
-        if (n.matrix.size() == 16) {
-            for (int i = 0; i < 16; i++) local[i] = n.matrix[size_t(i)];
-            s.xf.premultiply(local);
-        }
+        s.xf.apply_matrix_of(n);
         // Its coordinates are in its own units.
         Xform units = Xform::scale(ctx->units / st.geometry->units);
         s.xf.premultiply(units.m);
@@ -911,6 +939,11 @@ int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportR
               path.c_str(), f.header.revision, n.groups, n.objects, n.faces, n.lods, n.dofs, n.switches,
               n.instance_refs, n.external_refs, n.triangles);
     }
+    for (const auto &file : c.files)
+        if (file->unplaceable_faces > 0)
+            G_msg(stderr, G_MSG_SEV_WARNING, 0,
+                  "%s: %d faces dropped: a vertex is infinite, not a number or out of range once placed\n",
+                  file->path.c_str(), file->unplaceable_faces);
     // The files' forms are not needed any more: their memory serves the build.
     c.files.clear();
     c.loaded.clear();
