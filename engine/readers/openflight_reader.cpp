@@ -15,7 +15,6 @@
 #include "engine/core/env.h"
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
-#include "engine/media/material.h"
 #include "engine/media/texture.h"
 #include "engine/readers/directives.h"
 #include "engine/readers/model.h"
@@ -25,13 +24,6 @@
 #include "formats/openflight.h"
 
 namespace {
-
-bool control_on(int value) { return value == GV_IMP_ON || value == GV_IMP_ON_ALWAYS; }
-
-void print_messages(const FmtMessages &messages)
-{
-    for (const FmtMessage &m : messages) G_msg(stderr, m.severity, 0, "%s", m.text.c_str());
-}
 
 // A transform from a node's local coordinates (in its file's units) to the
 // model in metres, file axes, row vectors (p' = p M). The normal matrix is
@@ -238,20 +230,7 @@ struct Converter {
         std::string root = rdr_file_root(ctx.path);
         for (const FltMaterial &m : ctx.file->materials) {
             std::string name = m.name.empty() ? root + "_mtl" + std::to_string(m.index) : m.name;
-            GV_Mtl *existing = nullptr;
-            GV_mtl_inq_by_name(name.c_str(), &existing);
-            if (existing) continue;
-            GV_MtlDesc d;
-            for (int k = 0; k < 3; k++) {
-                d.ambient[k] = m.ambient[k];
-                d.diffuse[k] = m.diffuse[k];
-                d.specular[k] = m.specular[k];
-                d.emission[k] = m.emissive[k];
-            }
-            d.ambient[3] = d.diffuse[3] = d.specular[3] = d.emission[3] = 1.0f;
-            d.shininess = m.shininess;
-            d.alpha = m.alpha;
-            GV_mtl_define(name.c_str(), &d, nullptr);
+            rdr_define_material(name, {m.ambient, m.diffuse, m.specular, m.emissive, m.shininess, m.alpha});
         }
     }
 
@@ -299,11 +278,7 @@ struct Converter {
         int templ = opt.no_templates ? 0 : f.template_mode;
         l.two_sided = f.draw_type == FLT_DRAW_SOLID_TWO_SIDED || templ >= 2;
         l.blend = l.color[3] < 1.0f || templ != 0;
-        if (l.texture) {
-            int transparent = 0;
-            GV_txr_inq_transparent(l.texture, &transparent);
-            l.blend = l.blend || transparent;
-        }
+        l.blend = l.blend || rdr_texture_transparent(l.texture);
         switch (f.draw_type) {
         case FLT_DRAW_WIRE_CLOSED: l.kind = RDR_LINE_LOOP; break;
         case FLT_DRAW_WIRE_OPEN: l.kind = RDR_LINE_STRIP; break;
@@ -796,7 +771,7 @@ struct Converter {
         auto file = std::make_unique<FltFile>();
         FmtMessages messages;
         int rc = flt_read(bytes, path, file.get(), &messages);
-        print_messages(messages);
+        rdr_print_messages(messages);
         if (rc != 0) return nullptr;
         FileContext *ctx = adopt(std::move(file), path);
         loaded[path] = ctx;
@@ -888,32 +863,29 @@ void GVI_rdr_default_request(GV_ImportRequest *r, const char *file, const char *
 
 int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportRequest *rq, GV_ImportResult *result)
 {
-    result->record_size = sizeof *result;
-    result->status = GV_IMP_FAILURE;
-    result->handle = nullptr;
-    std::string path = rq->file ? rq->file : "";
+    std::string path = rdr_begin(rq, result);
     auto file = std::make_unique<FltFile>();
     FmtMessages messages;
     int rc = flt_read(std::span<const uint8_t>(bytes, size), path, file.get(), &messages);
-    print_messages(messages);
+    rdr_print_messages(messages);
     if (rc != 0) return -1;
 
     Converter c;
     c.rq = rq;
     c.opt.read();
     c.mean_scale = (rq->scale[0] + rq->scale[1] + rq->scale[2]) / 3.0f;
-    c.ignore_color = control_on(rq->ignore_color);
-    c.shading = control_on(rq->shading);
-    c.texture_on = control_on(rq->texture);
-    c.mtl_retain = control_on(rq->mtl_retain);
-    c.retain_comments = control_on(rq->retain_comments);
+    c.ignore_color = rdr_control_on(rq->ignore_color);
+    c.shading = rdr_control_on(rq->shading);
+    c.texture_on = rdr_control_on(rq->texture);
+    c.mtl_retain = rdr_control_on(rq->mtl_retain);
+    c.retain_comments = rdr_control_on(rq->retain_comments);
     EnvGuard top("GV_PATH_MODEL_DIR_TOP", directory_for_search(path));
     EnvGuard cur("GV_PATH_MODEL_DIR_CUR", directory_for_search(path));
     FileContext *ctx = c.adopt(std::move(file), path);
     const FltFile &f = *ctx->file;
 
     State st{ctx, ctx, ctx, ctx, Xform::scale(ctx->units)};
-    if (control_on(rq->origin_offset_state)) {
+    if (rdr_control_on(rq->origin_offset_state)) {
         // The database's own placement (south-west corner plus delta).
         double shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, f.header.sw_x + f.header.delta_x,
                             f.header.sw_y + f.header.delta_y, f.header.delta_z, 1};
@@ -931,7 +903,7 @@ int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportR
         st.outline = dir.outline;
     }
     c.children(f.nodes, model.root, st);
-    if (control_on(rq->verbose)) {
+    if (rdr_control_on(rq->verbose)) {
         FltCounts n = flt_count(f);
         G_msg(stderr, G_MSG_SEV_INFO, 0,
               "%s: revision %d, %d groups, %d objects, %d faces, %d LODs, %d DOFs, %d switches, %d instance "
@@ -947,9 +919,5 @@ int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportR
     // The files' forms are not needed any more: their memory serves the build.
     c.files.clear();
     c.loaded.clear();
-    GV_Obd *obd = rdr_build(model, rq, rdr_file_root(path));
-    if (!obd) return -1;
-    result->status = GV_IMP_SUCCESS;
-    result->handle = obd;
-    return 0;
+    return rdr_finish(model, rq, path, result);
 }

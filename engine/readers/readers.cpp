@@ -47,11 +47,9 @@ std::string shown_name(const GV_ImportRequest *rq)
     return rq->name && *rq->name ? rq->name : rdr_file_root(rq->file ? rq->file : "");
 }
 
-int fail(GV_ImportResult *result)
+int fail(const GV_ImportRequest *rq, GV_ImportResult *result)
 {
-    result->record_size = sizeof *result;
-    result->status = GV_IMP_FAILURE;
-    result->handle = nullptr;
+    rdr_begin(rq, result);
     return -1;
 }
 
@@ -61,7 +59,7 @@ int GVI_rdr_import_openflight(const GV_ImportRequest *rq, GV_ImportResult *resul
 {
     G_msg(stderr, G_MSG_SEV_INFO, 0, "Importing %s as %s\n", rq->file, shown_name(rq).c_str());
     std::vector<uint8_t> bytes;
-    if (!read_file(rq->file, bytes)) return fail(result);
+    if (!read_file(rq->file, bytes)) return fail(rq, result);
     return GVI_rdr_openflight_bytes(bytes.data(), bytes.size(), rq, result);
 }
 
@@ -70,7 +68,7 @@ int GVI_rdr_import_wavefront(const GV_ImportRequest *rq, GV_ImportResult *result
     G_msg(stderr, G_MSG_SEV_INFO, 0, "%s Importing Wavefront obj file: %s as %s\n", "wavefront:", rq->file,
           shown_name(rq).c_str());
     std::vector<uint8_t> bytes;
-    if (!read_file(rq->file, bytes)) return fail(result);
+    if (!read_file(rq->file, bytes)) return fail(rq, result);
     return GVI_rdr_wavefront_bytes(bytes.data(), bytes.size(), rq, result);
 }
 
@@ -78,7 +76,7 @@ int GVI_rdr_import_3ds(const GV_ImportRequest *rq, GV_ImportResult *result)
 {
     G_msg(stderr, G_MSG_SEV_INFO, 0, "%sImporting 3D Studio file: %s as %s\n", "", rq->file, shown_name(rq).c_str());
     std::vector<uint8_t> bytes;
-    if (!read_file(rq->file, bytes, true)) return fail(result);
+    if (!read_file(rq->file, bytes, true)) return fail(rq, result);
     return GVI_rdr_3ds_bytes(bytes.data(), bytes.size(), rq, result);
 }
 

@@ -119,3 +119,10 @@ GV_Txr *rdr_texture(const std::string &file, const std::string &model, const cha
     }
     return txr;
 }
+
+bool rdr_texture_transparent(GV_Txr *txr)
+{
+    int transparent = 0;
+    if (txr) GV_txr_inq_transparent(txr, &transparent);
+    return transparent != 0;
+}
