@@ -579,18 +579,6 @@ std::string GVU_efs_native_path(std::string_view path)
     return native;
 }
 
-FILE *GVU_efs_fopen(const char *path, const char *mode)
-{
-    std::string native = GVU_efs_native_path(path ? path : "");
-    if (strcmp(mode, "r") != 0 && strcmp(mode, "rb") != 0) return fopen(native.c_str(), mode);
-    // A terminal opened for reading must not become the controlling terminal.
-    int fd = open(native.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    FILE *f = fdopen(fd, mode);
-    if (!f) close(fd);
-    return f;
-}
-
 int GVU_efs_probe(const char *path)
 {
     std::string native = GVU_efs_native_path(path ? path : "");
