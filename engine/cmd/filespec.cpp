@@ -69,11 +69,15 @@ bool fail_memory(Expansion &ex)
     return fail(ex, GVU_EFS_ERR_MEMORY);
 }
 
-// An expansion larger than the limits: reported as such, with the code of
-// exhausted memory that callers know.
+// An expansion larger than the limits: reported as such (a long
+// specification by its start), with the code of exhausted memory that
+// callers know.
 bool fail_limit(Expansion &ex, const char *what, size_t limit)
 {
-    report(ex, "efs: expansion of %.*s gives more than %zu %s\n", (int)ex.spec.size(), ex.spec.data(), limit, what);
+    constexpr size_t kShown = 200;
+    bool cut = ex.spec.size() > kShown;
+    report(ex, "efs: expansion of %.*s%s gives more than %zu %s\n", (int)std::min(ex.spec.size(), kShown),
+           ex.spec.data(), cut ? "..." : "", limit, what);
     return fail(ex, GVU_EFS_ERR_MEMORY);
 }
 

@@ -186,7 +186,7 @@ TEST_F(FilespecTest, ValueExplosionHitsTheLimit)
     std::string spec = "${FS_A:gs/a/" + std::string(50000, 'x') + "/}";
     std::string text;
     o = capture([&] { EXPECT_EQ(GVU_efs_substitute(spec, 8, nullptr, text), -2); });
-    EXPECT_EQ(o.err, "GV: Error: efs: expansion of " + spec + " gives more than 1048576 characters\n");
+    EXPECT_EQ(o.err, "GV: Error: efs: expansion of " + spec.substr(0, 200) + "... gives more than 1048576 characters\n");
     // Just below the limit it is made.
     std::string fits = "${FS_A:gs/a/" + std::string(52, 'x') + "/}";
     EXPECT_EQ(GVU_efs_substitute(fits, 8, nullptr, text), 20000 * 52);
