@@ -33,10 +33,11 @@ pictures: data
 bench: all
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
-# libFuzzer binaries, built with clang in their own tree.
+# libFuzzer binaries (build-fuzz/fuzz_NAME), built with clang in their own
+# tree; only the fuzz targets and what they link are built.
 fuzz: deps
 	@test -f build-fuzz/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVOLO_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
 # data generator's whole-tree runs take minutes each when instrumented; they

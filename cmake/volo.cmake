@@ -60,14 +60,19 @@ endfunction()
 # volo_fuzz_targets(DIR): fuzz/name_fuzz.cpp defines LLVMFuzzerTestOneInput.
 # In the normal build each target is linked with a replay driver and its seed
 # corpus fuzz/corpus/name/ is replayed as the test fuzz_name. With VOLO_FUZZ
-# (clang) real libFuzzer binaries fuzz_name are built instead.
+# (clang) real libFuzzer binaries fuzz_name are built instead, all of them by
+# the target fuzz_targets.
 function(volo_fuzz_targets dir)
   file(GLOB targets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_fuzz.cpp)
+  if(VOLO_FUZZ)
+    add_custom_target(fuzz_targets)
+  endif()
   foreach(src IN LISTS targets)
     get_filename_component(base ${src} NAME_WE)
     string(REGEX REPLACE "_fuzz$" "" base ${base})
     if(VOLO_FUZZ)
       add_executable(fuzz_${base} ${src})
+      add_dependencies(fuzz_targets fuzz_${base})
       target_compile_options(fuzz_${base} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_options(fuzz_${base} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_libraries(fuzz_${base} PRIVATE gvgame)

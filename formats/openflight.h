@@ -482,14 +482,18 @@ FltNode flt_face(std::string_view name = {});
 uint32_t flt_add_vertex(FltFile &file, const FltVertex &vertex);
 
 // Reads a whole file. Messages use `name` as the file's name. Returns 0, or -1
-// when the file is not OpenFlight or is damaged (ends inside a record, ...);
-// `out` then still holds what was read before the damage. Never reads outside
-// `bytes`, whatever they hold.
+// when the file is not OpenFlight or is damaged (ends inside a record, inside
+// its vertex palette or before the pop that closes its tree, ...); `out` then
+// still holds what was read before the damage. Never reads outside `bytes`,
+// whatever they hold.
 // Tolerated: continuation records after any record; a vertex list written
 // without its push/pop (it goes to the face before it); ancillary records at
 // the start of a level (they go to the level's node); a little-endian final
 // pop. Reported and dropped: vertex lists, vertex pools and mesh primitives
-// with no face or mesh to take them, offsets that are not palette vertices.
+// with no face or mesh to take them. A vertex list naming an offset that is
+// not a palette vertex leaves its face (or light point) without vertices: the
+// faces dropped so are counted in one message. A vertex palette whose
+// declared length differs from its records is reported.
 // Nesting deeper than 512 levels ends the read. Records after the final pop
 // are ignored. A file read and written again reads back the same.
 int flt_read(std::span<const uint8_t> bytes, std::string_view name, FltFile *out,

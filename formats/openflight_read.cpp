@@ -70,10 +70,19 @@ struct Reader {
     bool in_palette = false;
     int32_t palette_declared = 0;
 
+    // Vertex lists naming offsets that are not palette vertices: their
+    // faces are dropped whole and counted in one message at the end.
+    int dropped_faces = 0;
+    int first_bad_record = 0;
+    uint32_t first_bad_offset = 0;
+    const FltNode *dropped_holder = nullptr;  // the node whose list was dropped last
+
     std::set<int> reported_unknown{};
     std::vector<uint8_t> joined{};    // body with continuations appended
 
     int run();
+    void end_palette(size_t end);
+    void finish();
     bool next_record(uint16_t *opcode, std::span<const uint8_t> *body, size_t *start);
     void dispatch(uint16_t op, std::span<const uint8_t> body, size_t start);
     void fail_mid_record();
@@ -167,6 +176,7 @@ int Reader::run()
         return -1;
     }
     while (!finished && next_record(&op, &body, &start)) dispatch(op, body, start);
+    finish();
     if (damaged) {
         fmt_message(messages, FMT_ERROR, "mglink: Unable to complete reading of file:\n");
         fmt_message(messages, FMT_ERROR, "    %s\n", name.c_str());
@@ -175,18 +185,46 @@ int Reader::run()
     return 0;
 }
 
+// The palette ends at `end` (the next record, or the end of the data): its
+// declared length is compared with what its records take.
+void Reader::end_palette(size_t end)
+{
+    in_palette = false;
+    size_t actual = end - palette_start;
+    if (palette_declared >= 0 && size_t(palette_declared) == actual) return;
+    fmt_message(messages, FMT_WARNING, "%s: vertex palette declares %d bytes, its records take %zu\n", name.c_str(),
+                palette_declared, actual);
+}
+
+// What the end of the data says: a file cut short inside its palette or
+// before the pop that closes its tree is damaged; dropped faces are counted.
+void Reader::finish()
+{
+    if (in_palette && !damaged && palette_declared > 0 && size_t(palette_declared) > pos - palette_start) {
+        fmt_message(messages, FMT_ERROR, "%s: file ends inside its vertex palette (%zu of its %d bytes)\n",
+                    name.c_str(), pos - palette_start, palette_declared);
+        damaged = true;
+    } else if (in_palette) {
+        end_palette(pos);
+    }
+    if (!finished && !damaged && !stack.empty()) {
+        fmt_message(messages, FMT_ERROR, "%s: file ends inside %zu pushed levels: it was cut short\n", name.c_str(),
+                    stack.size());
+        damaged = true;
+    }
+    if (dropped_faces > 0)
+        fmt_message(messages, FMT_WARNING,
+                    "%s: %d faces dropped: their vertex lists name offsets that are not vertices of the palette "
+                    "(first: record %d, offset %u)\n",
+                    name.c_str(), dropped_faces, first_bad_record, first_bad_offset);
+}
+
 void Reader::dispatch(uint16_t op, std::span<const uint8_t> body, size_t start)
 {
     FieldReader r{body, true};
     // Field offsets below are record offsets (opcode at 0): r reads body
     // offsets, so every record-relative offset is shifted by 4.
-    if (in_palette && !is_vertex_record(op)) {
-        in_palette = false;
-        size_t actual = start - palette_start;
-        if (palette_declared >= 8 && size_t(palette_declared) != actual)
-            fmt_message(messages, FMT_WARNING, "%s: vertex palette declares %d bytes, its records take %zu\n",
-                        name.c_str(), palette_declared, actual);
-    }
+    if (in_palette && !is_vertex_record(op)) end_palette(start);
     switch (op) {
     case FLT_OP_HEADER:
         if (record_no == 1) header(r);
@@ -470,6 +508,7 @@ void Reader::vertex_list(FieldReader r, bool morph)
                     record_no);
         return;
     }
+    if (vertex_holder() == dropped_holder) return;  // its face is dropped already
     // Palettes usually hold records of one size, so the offset gives the
     // position directly; otherwise a binary search finds it.
     uint32_t step = palette_offsets.size() > 1 ? palette_offsets[1] - palette_offsets[0] : 0;
@@ -482,11 +521,7 @@ void Reader::vertex_list(FieldReader r, bool morph)
             }
         }
         auto it = std::lower_bound(palette_offsets.begin(), palette_offsets.end(), offset);
-        if (it == palette_offsets.end() || *it != offset) {
-            fmt_message(messages, FMT_WARNING, "%s: record %d: vertex offset %u is not a vertex of the palette\n",
-                        name.c_str(), record_no, offset);
-            return false;
-        }
+        if (it == palette_offsets.end() || *it != offset) return false;
         *index = palette_indices[size_t(it - palette_offsets.begin())];
         return true;
     };
@@ -495,11 +530,19 @@ void Reader::vertex_list(FieldReader r, bool morph)
     target->reserve(target->size() + n);
     for (size_t i = 0; i < n; i++) {
         uint32_t a, b;
-        if (!lookup(r.u32(i * stride), &a)) continue;
-        if (morph) {
-            if (!lookup(r.u32(i * stride + 4), &b)) continue;
-            if (morph_target) morph_target->push_back(b);
+        bool found = lookup(r.u32(i * stride), &a) && (!morph || lookup(r.u32(i * stride + 4), &b));
+        if (!found) {
+            // A face without one of its vertices would change its shape.
+            if (dropped_faces++ == 0) {
+                first_bad_record = record_no;
+                first_bad_offset = lookup(r.u32(i * stride), &a) ? r.u32(i * stride + 4) : r.u32(i * stride);
+            }
+            target->clear();
+            if (morph_target) morph_target->clear();
+            dropped_holder = vertex_holder();
+            return;
         }
+        if (morph && morph_target) morph_target->push_back(b);
         target->push_back(a);
     }
 }
@@ -594,6 +637,7 @@ FltNode &Reader::add_node(FltBody body, std::string node_name)
     n.name = std::move(node_name);
     n.body = std::move(body);
     current = &n;
+    dropped_holder = nullptr;
     header_current = false;
     return n;
 }

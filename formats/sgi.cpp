@@ -103,8 +103,9 @@ int sgi_read(std::span<const uint8_t> bytes, std::string_view name_view, SgiImag
     out->bytes_per_channel = bpc;
     out->dimension = dimension;
     out->name = h.text(24, 80);
+    // The sizes are checked against the file before the pixels are
+    // allocated, so that a small file cannot claim a large image.
     std::vector<uint8_t> &px = out->pixels;
-    px.assign(total, 0);
     size_t row_bytes = size_t(width) * size_t(bpc);
 
     if (storage == 0) {
@@ -113,9 +114,9 @@ int sgi_read(std::span<const uint8_t> bytes, std::string_view name_view, SgiImag
             size_t complete = (bytes.size() > HEADER_BYTES ? bytes.size() - HEADER_BYTES : 0) / row_bytes;
             read_failed(messages, name.c_str(), "verbatim data ends early", int(complete % size_t(height)),
                         int(complete / size_t(height)));
-            px.clear();
             return -1;
         }
+        px.assign(total, 0);
         const uint8_t *src = bytes.data() + HEADER_BYTES;
         for (int z = 0; z < channels; z++)
             for (int y = 0; y < height; y++) {
@@ -134,28 +135,30 @@ int sgi_read(std::span<const uint8_t> bytes, std::string_view name_view, SgiImag
                     "iopen: invalid byte count reading rowstart: %s expected: %d vs actual: %d\n", name.c_str(),
                     int(table), int(actual));
         open_failed(messages);
-        px.clear();
         return -1;
     }
     if (bytes.size() - HEADER_BYTES - table < table) {
         fmt_message(messages, FMT_ERROR, "iopen: error on read of rowsize: %s: %s\n", name.c_str(),
                     "unexpected end of file");
         open_failed(messages);
-        px.clear();
         return -1;
     }
     const uint8_t *starts = bytes.data() + HEADER_BYTES;
     const uint8_t *lengths = starts + table;
+    for (size_t entry = 0; entry < rows; entry++) {
+        uint32_t start = load_be32(starts + 4 * entry);
+        if (start < HEADER_BYTES || start >= bytes.size()) {
+            read_failed(messages, name.c_str(), "row start outside the file", int(entry % size_t(height)),
+                        int(entry / size_t(height)));
+            return -1;
+        }
+    }
+    px.assign(total, 0);
     for (int z = 0; z < channels; z++)
         for (int y = 0; y < height; y++) {
             size_t entry = size_t(y) + size_t(z) * size_t(height);
             uint32_t start = load_be32(starts + 4 * entry);
             uint32_t length = load_be32(lengths + 4 * entry);
-            if (start < HEADER_BYTES || start >= bytes.size()) {
-                read_failed(messages, name.c_str(), "row start outside the file", y, z);
-                px.clear();
-                return -1;
-            }
             // A length running past the end is clipped to the file.
             size_t avail = std::min<size_t>(length, bytes.size() - start);
             uint8_t *dst = px.data() + size_t(y) * size_t(width) * size_t(channels) + size_t(z);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);
     if (!cmd_fuzz_acceptable(text)) return 0;
-    cmd_fuzz_reset();
+    CmdFuzzInput input;
     unlink("input.cmd");  // a new file rather than a truncated one
     FILE *f = fopen("input.cmd", "wb");
     if (!f) return 0;

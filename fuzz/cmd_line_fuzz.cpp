@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);
     if (!cmd_fuzz_acceptable(text)) return 0;
-    cmd_fuzz_reset();
+    CmdFuzzInput input;
     GVI_cms_execute_statements(text.c_str());
     GVI_imp_process_queue(nullptr);
     return 0;

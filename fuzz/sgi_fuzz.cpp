@@ -7,8 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // Images the fuzzer declares huge only cost time, not coverage.
-    if (size >= 12 && size_t(load_be16(data + 6)) * load_be16(data + 8) * load_be16(data + 10) > (1u << 22)) return 0;
+    // Huge images only cost time, not coverage. The reader refuses a claim
+    // the file cannot hold before it allocates anything; only run-length
+    // files whose offset tables fit are decoded at the claimed size.
+    if (size >= 12) {
+        size_t rows = size_t(load_be16(data + 8)) * load_be16(data + 10);
+        bool tables_fit = data[2] == 1 && 512 + rows * 8 <= size;
+        if (tables_fit && rows * load_be16(data + 6) > (1u << 22)) return 0;
+    }
     SgiImage img;
     FmtMessages m;
     if (sgi_read(std::span<const uint8_t>(data, size), "fuzz.rgb", &img, &m) != 0) return 0;

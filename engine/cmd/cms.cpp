@@ -1,5 +1,6 @@
 #include "engine/cmd/cms.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "engine/cmd/import.h"
 #include "engine/cmd/lexer.h"
 #include "engine/core/message.h"
+#include "formats/file.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ namespace {
 constexpr int kMaxFileDepth = 32;
 // Longest command line of a file, continuation lines included.
 constexpr size_t kMaxLine = 1 << 20;
+// Statements one execution (a command line, a start-up sequence or a file
+// given by the application, with everything they source) may run. Files that
+// source each other several times would otherwise run exponentially many
+// within the nesting limit.
+constexpr long kMaxStatements = 1 << 20;
 
 struct CmsState {
     std::string input_name;  // $0
@@ -34,6 +41,9 @@ struct CmsState {
     int file_depth = 0;
     // Identity (device, inode) of each file being executed, outermost first.
     std::vector<std::pair<dev_t, ino_t>> open_files;
+    int executions = 0;      // public calls in progress (init and source nest)
+    long statements = 0;     // run by the outermost execution so far
+    bool budget_spent = false;
 };
 CmsState g_cms;
 
@@ -44,10 +54,40 @@ const char *cms_lookup(const char *name)
     return getenv(name);
 }
 
-bool stop_requested() { return g_cms.end || g_cms.abort || g_cms.quit; }
+bool stop_requested() { return g_cms.end || g_cms.abort || g_cms.quit || g_cms.budget_spent; }
+
+// Counts a statement against the budget of the outermost execution; once it
+// is spent everything stops back to that execution's caller.
+bool within_budget()
+{
+    if (g_cms.budget_spent) return false;
+    if (++g_cms.statements <= kMaxStatements) return true;
+    const char *name = g_cms.has_input ? g_cms.input_name.c_str() : "the command line";
+    G_msg(stderr, G_MSG_SEV_ERROR, 0,
+          "command execution stopped in %s: more than %ld statements in one execution (files sourcing each other "
+          "repeatedly?)\n",
+          name, kMaxStatements);
+    g_cms.budget_spent = true;
+    return false;
+}
+
+// Brackets every public entry: the outermost one starts a fresh budget.
+struct Execution {
+    Execution()
+    {
+        if (g_cms.executions++ == 0) {
+            g_cms.statements = 0;
+            g_cms.budget_spent = false;
+        }
+    }
+    ~Execution() { g_cms.executions--; }
+    Execution(const Execution &) = delete;
+    Execution &operator=(const Execution &) = delete;
+};
 
 int execute_statement(const std::string &raw)
 {
+    if (!within_budget()) return -1;
     try {
         std::string collapsed = GVI_lex_collapse_blanks(raw);
         if (collapsed.empty()) return 0;
@@ -74,7 +114,8 @@ int execute_text(std::string_view text)
 }
 
 // Reads one physical line without its newline. Returns false at end of file
-// when nothing was read; *too_long when the line exceeds the limit.
+// when nothing was read; *too_long when the line has more than `limit`
+// characters.
 bool read_line(FILE *f, std::string &line, size_t limit, bool *too_long)
 {
     int c;
@@ -92,45 +133,65 @@ bool read_line(FILE *f, std::string &line, size_t limit, bool *too_long)
     return any;
 }
 
+// Where a file is being read: its command line and physical line numbers.
+struct Reading {
+    FILE *f;
+    bool terminal;
+    int line_no = 0;      // of the last physical line read
+    int command_line = 0; // of the first line of the command
+};
+
 // Reads one command: a line and its continuation lines (a last character "\"
-// outside comments, or an open "/*" comment). Returns false at end of file.
-bool read_command(FILE *f, bool terminal, std::string &command, bool *too_long)
+// outside comments, or an open "/*" comment), kMaxLine characters at most
+// with the newlines between them. Returns false at end of file.
+bool read_command(Reading &in, std::string &command, bool *too_long)
 {
     command.clear();
-    bool any = false;
+    bool any = false, in_block = false;
+    std::string line;
     for (;;) {
-        if (terminal) {
+        if (in.terminal) {
             fputs(any ? "cmd- " : "cmd> ", stdout);
             fflush(stdout);
         }
-        std::string line;
-        bool got = read_line(f, line, kMaxLine - command.size(), too_long);
+        line.clear();
+        if (!any) in.command_line = in.line_no + 1;
+        bool got = read_line(in.f, line, kMaxLine - std::min(command.size(), kMaxLine), too_long);
+        if (got) in.line_no++;
         if (*too_long) return true;
         if (!got) return any;
         any = true;
-        command += line;
         size_t backslash;
-        if (!GVI_lex_line_continues(command, &backslash)) return true;
-        if (backslash != std::string::npos) command.erase(backslash, 1);
+        bool continues = GVI_lex_line_continues(line, &in_block, &backslash);
+        if (backslash != std::string::npos) line.erase(backslash, 1);
+        command += line;
+        if (!continues) return true;
+        if (command.size() >= kMaxLine) {
+            *too_long = true;
+            return true;
+        }
         command += '\n';
     }
 }
 
-int process_lines(FILE *f, bool terminal)
+int process_lines(FILE *f, bool terminal, const char *path)
 {
     int rc = 0;
     std::string command;
+    Reading in{f, terminal};
     for (;;) {
         bool too_long = false;
         try {
-            if (!read_command(f, terminal, command, &too_long)) break;
+            if (!read_command(in, command, &too_long)) break;
         } catch (const std::bad_alloc &) {
             G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to allocate dynamic memory for command line\n");
             rc = -1;
             break;
         }
         if (too_long) {
-            G_msg(stderr, G_MSG_SEV_ERROR, 0, "command too long - unable to allocate dynamic memory\n");
+            G_msg(stderr, G_MSG_SEV_ERROR, 0,
+                  "process_file:  %s: the command from line %d is longer than %zu characters\n", path,
+                  in.command_line, kMaxLine);
             rc = -1;
             break;
         }
@@ -144,7 +205,12 @@ int process_lines(FILE *f, bool terminal)
             break;
         }
         if (g_cms.abort && terminal) g_cms.abort = false;  // back to the prompt
-        if (g_cms.abort || g_cms.quit) break;
+        if (g_cms.abort || g_cms.quit || g_cms.budget_spent) break;
+    }
+    if (ferror(f)) {
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "process_file:  error reading input file %s: %s\n", path,
+              strerror(errno ? errno : EIO));
+        rc = -1;
     }
     return rc;
 }
@@ -167,6 +233,7 @@ int GVI_cms_execute(const char *text, void **handle)
               length, GV_CMS_TEXT_MAX - 1);
         return -1;
     }
+    Execution execution;
     clear_stop_requests();
     int rc = execute_text(text);
     clear_stop_requests();
@@ -179,6 +246,7 @@ int GV_cms_execute(const char *text) { return GVI_cms_execute(text, nullptr); }
 int GVI_cms_execute_statements(const char *text)
 {
     if (!text) return -1;
+    Execution execution;
     clear_stop_requests();
     int rc = execute_text(text);
     clear_stop_requests();
@@ -192,17 +260,23 @@ int GVI_cms_execute_file(const char *path, bool silent_if_missing)
               kMaxFileDepth, path);
         return -1;
     }
-    FILE *f = GVU_efs_fopen(path, "r");
-    int err = f ? 0 : errno;
+    Execution execution;
+    // Regular files and terminals only: a FIFO would wait for ever, a device
+    // might never end.
+    int fd = -1;
+    int err = fmt_open_file(GVU_efs_native_path(path).c_str(), FMT_OPEN_TERMINALS, &fd);
+    FILE *f = err ? nullptr : fdopen(fd, "r");
     struct stat st = {};
-    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fclose(f);
+    if (!err && (!f || fstat(fd, &st) != 0)) {
+        err = errno;
+        if (f) fclose(f);
+        else close(fd);
         f = nullptr;
-        err = EISDIR;
     }
     if (!f) {
         if (silent_if_missing && err == ENOENT) return 0;
-        G_msg(stderr, G_MSG_SEV_ERROR, 0, "process_file:  error opening input file %s: %s\n", path, strerror(err));
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "process_file:  error opening input file %s: %s\n", path,
+              fmt_file_error(err));
         return -1;
     }
     // A file that sources itself, directly or through others, would never end
@@ -224,7 +298,7 @@ int GVI_cms_execute_file(const char *path, bool silent_if_missing)
     g_cms.file_depth++;
     if (g_cms.verify >= 1) G_msg(stderr, G_MSG_SEV_INFO, 0, "[ processing file %s ]\n", path);
 
-    int rc = process_lines(f, isatty(fileno(f)));
+    int rc = process_lines(f, isatty(fd), path);
 
     if (g_cms.verify >= 1) {
         if (g_cms.abort) G_msg(stderr, G_MSG_SEV_INFO, 0, "[ file %s processing aborted ]\n\n", path);
@@ -241,6 +315,7 @@ int GVI_cms_execute_file(const char *path, bool silent_if_missing)
 int GVI_cms_init()
 {
     static const char *const kVariables[] = {"KRO_CMD_FILE_PRE", "GV_CMD_FILE", "KRO_CMD_FILE_POST"};
+    Execution execution;
     g_cms.abort = false;
     int rc = 0;
     for (const char *variable : kVariables) {
@@ -261,9 +336,9 @@ int GVI_cms_init()
         }
         for (const std::string &file : files) {
             if (GVI_cms_execute_file(file.c_str(), silent) < 0) rc = -1;
-            if (g_cms.abort || g_cms.quit) break;
+            if (g_cms.abort || g_cms.quit || g_cms.budget_spent) break;
         }
-        if (g_cms.abort || g_cms.quit) break;
+        if (g_cms.abort || g_cms.quit || g_cms.budget_spent) break;
     }
     clear_stop_requests();
     return rc;
@@ -282,6 +357,8 @@ void GVI_cms_reset()
 {
     g_cms.verify = 0;
     g_cms.abort = g_cms.end = g_cms.quit = false;
+    g_cms.statements = 0;
+    g_cms.budget_spent = false;
     GVI_cmd_reset();
     GVI_imp_clear_queue();
 }

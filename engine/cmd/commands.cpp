@@ -353,6 +353,7 @@ int run_command(GVI_Statement &st)
     return kCommands[i].handler(st);
 }
 
+// Only commands and keywords the tables accept are listed.
 struct HelpLine {
     const char *syntax;
     const char *description;
@@ -378,8 +379,6 @@ const HelpLine kHelp[] = {
     {"set verify [0|1|2]", "Echo command lines (2: also after substitution)"},
     {"set noverify", "Do not echo command lines"},
     {"setenv <name> [<value>]", "Same as define"},
-    {"sh <args>", "Same as shell"},
-    {"shell <args>", "Pass <args> to the shell"},
     {"show defines [<name>[*]]", "List define strings (all, one, or all beginning with <name>)"},
     {"show setenvs [<name>[*]]", "Same as show defines"},
     {"show import [name=<n>] [file=<f>]", "List queued import requests"},
@@ -402,7 +401,6 @@ const HelpLine kHelp[] = {
     {"cull_by_group=<control_kw>", "Same as structure"},
     {"drawing_order=<int>", "Drawing order (default 100); sort_class also accepted"},
     {"file=<file_spec>", "File to import (required)"},
-    {"format=<keyword>", "One of multigen, gvm, wavefront"},
     {"geometry=<control_kw>", "Build a terrain surface from the model"},
     {"geometry_name=<name>", "Name of that surface (default: the name); surface also accepted"},
     {"hlhsr=<control_kw>", "Hidden line and hidden surface removal"},
@@ -425,7 +423,6 @@ const HelpLine kHelp[] = {
     {"surface_description=<control_kw>", "Same as geometry"},
     {"texture=<control_kw>", "Texture the model"},
     {"tmesh=<control_kw>", "Build triangle meshes (default from GV_IMPORT_TMESH)"},
-    {"type=<type-kw>", "Type of the database file"},
     {"verbose=<control_kw>", "Report while importing"},
     {"", nullptr},
     {"<control_kw> is generally one of OFF, ON, OFF_ALWAYS, or ON_ALWAYS.", nullptr},

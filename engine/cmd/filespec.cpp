@@ -1,5 +1,6 @@
 #include "engine/cmd/filespec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -68,6 +69,18 @@ bool fail_memory(Expansion &ex)
     return fail(ex, GVU_EFS_ERR_MEMORY);
 }
 
+// An expansion larger than the limits: reported as such (a long
+// specification by its start), with the code of exhausted memory that
+// callers know.
+bool fail_limit(Expansion &ex, const char *what, size_t limit)
+{
+    constexpr size_t kShown = 200;
+    bool cut = ex.spec.size() > kShown;
+    report(ex, "efs: expansion of %.*s%s gives more than %zu %s\n", (int)std::min(ex.spec.size(), kShown),
+           ex.spec.data(), cut ? "..." : "", limit, what);
+    return fail(ex, GVU_EFS_ERR_MEMORY);
+}
+
 const char *lookup(const Expansion &ex, const std::string &name)
 {
     return ex.lookup ? ex.lookup(name.c_str()) : getenv(name.c_str());
@@ -120,7 +133,33 @@ bool parse_modifiers(Expansion &ex, std::string_view text, size_t &j, char close
     return true;
 }
 
-void apply_modifier(const Modifier &m, std::string &v)
+// Replaces `from` by `to` in v (the first occurrence, or all), in one pass.
+// False, with v unchanged, when the result would exceed the text limit.
+bool substitute(const Modifier &m, std::string &v)
+{
+    size_t count = 0;
+    for (size_t at = v.find(m.from); at != std::string::npos; at = v.find(m.from, at + m.from.size())) {
+        count++;
+        if (!m.global) break;
+    }
+    if (count == 0) return true;
+    size_t size = v.size() - count * m.from.size();
+    if (m.to.size() > (GVU_EFS_MAX_TEXT - std::min(size, GVU_EFS_MAX_TEXT)) / count) return false;
+    std::string out;
+    out.reserve(size + count * m.to.size());
+    size_t done = 0;
+    for (size_t i = 0; i < count; i++) {
+        size_t at = v.find(m.from, done);
+        out.append(v, done, at - done);
+        out += m.to;
+        done = at + m.from.size();
+    }
+    out.append(v, done, std::string::npos);
+    v = std::move(out);
+    return true;
+}
+
+bool apply_modifier(const Modifier &m, std::string &v)
 {
     size_t sep = v.find_last_of("/\\");
     size_t leaf = sep == std::string::npos ? 0 : sep + 1;
@@ -135,25 +174,23 @@ void apply_modifier(const Modifier &m, std::string &v)
         if (has_ext) v.resize(dot);
         break;
     case 'e': v = has_ext ? v.substr(dot + 1) : std::string(); break;
-    case 's':
-        if (m.from.empty()) break;
-        for (size_t at = v.find(m.from); at != std::string::npos; at = v.find(m.from, at + m.to.size())) {
-            v.replace(at, m.from.size(), m.to);
-            if (!m.global) break;
-        }
-        break;
+    case 's': return m.from.empty() || substitute(m, v);
     }
+    return true;
 }
 
 // Modifiers apply to the text of a word; a word from a dropped alternative
-// stays marked whatever the modifiers cut away.
-void apply_modifiers(const std::vector<Modifier> &mods, std::string &word)
+// stays marked whatever the modifiers cut away. False when a substitution
+// would make the word longer than the text limit.
+bool apply_modifiers(const std::vector<Modifier> &mods, std::string &word)
 {
-    if (mods.empty()) return;
+    if (mods.empty()) return true;
     bool marked = word.find(kUndefined) != std::string::npos;
     if (marked) std::erase(word, kUndefined);
-    for (const Modifier &m : mods) apply_modifier(m, word);
+    for (const Modifier &m : mods)
+        if (!apply_modifier(m, word)) return false;
     if (marked) word.insert(word.begin(), kUndefined);
+    return true;
 }
 
 bool expand_vars(Expansion &ex, std::string_view text, int depth, std::string &out);
@@ -193,7 +230,8 @@ bool substitute_variable(Expansion &ex, const std::string &name, const std::vect
             i = end + 1;
         }
     }
-    for (std::string &w : words) apply_modifiers(mods, w);
+    for (std::string &w : words)
+        if (!apply_modifiers(mods, w)) return fail_limit(ex, "characters", GVU_EFS_MAX_TEXT);
     if (words.size() == 1) {
         out += words[0];
     } else if (words.size() > 1) {
@@ -237,7 +275,7 @@ bool expand_vars(Expansion &ex, std::string_view text, int depth, std::string &o
             j++;
         }
         if (!substitute_variable(ex, name, mods, depth, out)) return false;
-        if (out.size() > GVU_EFS_MAX_TEXT) return fail_memory(ex);
+        if (out.size() > GVU_EFS_MAX_TEXT) return fail_limit(ex, "characters", GVU_EFS_MAX_TEXT);
         i = j;
     }
     return true;
@@ -318,7 +356,8 @@ std::vector<std::string_view> split_alternatives(std::string_view inside)
 bool emit(Expansion &ex, const std::string &candidate, std::vector<std::string> &out)
 {
     ex.bytes += candidate.size();
-    if (++ex.candidates > GVU_EFS_MAX_CANDIDATES || ex.bytes > GVU_EFS_MAX_TEXT) return fail_memory(ex);
+    if (++ex.candidates > GVU_EFS_MAX_CANDIDATES) return fail_limit(ex, "file names", GVU_EFS_MAX_CANDIDATES);
+    if (ex.bytes > GVU_EFS_MAX_TEXT) return fail_limit(ex, "characters of file names", GVU_EFS_MAX_TEXT);
     if (candidate.find(kUndefined) != std::string::npos) return true;
     if (ex.options & GVU_EFS_EXISTS) {
         std::string native = GVU_efs_native_path(candidate);
@@ -344,7 +383,7 @@ bool generate(Expansion &ex, std::vector<std::string_view> pieces, std::string &
         report(ex, "efs: maximum recursion depth exceeded\n");
         return fail(ex, GVU_EFS_ERR_SYNTAX);
     }
-    if (++ex.steps > kMaxBraceSteps) return fail_memory(ex);
+    if (++ex.steps > kMaxBraceSteps) return fail_limit(ex, "brace combinations", kMaxBraceSteps);
     size_t saved = prefix.size();
     while (!pieces.empty()) {
         std::string_view piece = pieces.back();
@@ -542,18 +581,6 @@ std::string GVU_efs_native_path(std::string_view path)
     for (char &c : native)
         if (c == '\\') c = '/';
     return native;
-}
-
-FILE *GVU_efs_fopen(const char *path, const char *mode)
-{
-    std::string native = GVU_efs_native_path(path ? path : "");
-    if (strcmp(mode, "r") != 0 && strcmp(mode, "rb") != 0) return fopen(native.c_str(), mode);
-    // A terminal opened for reading must not become the controlling terminal.
-    int fd = open(native.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    FILE *f = fdopen(fd, mode);
-    if (!f) close(fd);
-    return f;
 }
 
 int GVU_efs_probe(const char *path)

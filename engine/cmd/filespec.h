@@ -64,9 +64,9 @@ int GVU_efs_expand_variables(std::string_view text, int options, GVU_EfsLookup l
 // Variables only, no tilde: the command language's "$" substitution.
 int GVU_efs_substitute(std::string_view text, int options, GVU_EfsLookup lookup, std::string &out);
 
-// File-system side: the path with "\" mapped to "/"; open for reading.
+// File-system side: the path with "\" mapped to "/" (files are opened
+// through formats/file.h, which reads regular files only).
 std::string GVU_efs_native_path(std::string_view path);
-FILE *GVU_efs_fopen(const char *path, const char *mode);
 // Probes a path for reading without blocking: 0 when it opens (a directory
 // gives EISDIR), else the errno of the failure.
 int GVU_efs_probe(const char *path);

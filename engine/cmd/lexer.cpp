@@ -44,28 +44,31 @@ std::vector<std::string> GVI_lex_split_statements(std::string_view text)
     return statements;
 }
 
-bool GVI_lex_line_continues(std::string_view text, size_t *backslash)
+bool GVI_lex_line_continues(std::string_view line, bool *in_block, size_t *backslash)
 {
     size_t last = std::string_view::npos;  // last non-blank character outside comments
     size_t i = 0;
-    while (i < text.size()) {
-        if (comment_starts(text, i)) {
-            bool block = text[i] == '/';
-            i = skip_comment(text, i);
+    if (*in_block) {
+        size_t end = line.find("*/");
+        i = end == std::string_view::npos ? line.size() : end + 2;
+        *in_block = end == std::string_view::npos;
+    }
+    while (i < line.size()) {
+        if (comment_starts(line, i)) {
+            bool block = line[i] == '/';
+            i = skip_comment(line, i);
             if (i == std::string_view::npos) {
-                if (backslash) *backslash = std::string_view::npos;
-                return block;  // inside an unterminated block comment
+                *in_block = block;  // a "#" comment ends with the line
+                break;
             }
             continue;
         }
-        if (!GVI_lex_is_blank(text[i])) last = i;
+        if (!GVI_lex_is_blank(line[i])) last = i;
         i++;
     }
-    if (last != std::string_view::npos && text[last] == '\\') {
-        if (backslash) *backslash = last;
-        return true;
-    }
-    return false;
+    bool escaped = last != std::string_view::npos && line[last] == '\\';
+    *backslash = escaped ? last : std::string_view::npos;
+    return escaped || *in_block;
 }
 
 std::string GVI_lex_collapse_blanks(std::string_view text)

@@ -25,10 +25,14 @@ inline bool GVI_lex_is_name_char(char c)
 // end of the line, "/*" to "*/" anywhere; an unterminated "/*" runs to the end).
 std::vector<std::string> GVI_lex_split_statements(std::string_view text);
 
-// True when the text ends inside a "/*" comment, or when its last character
-// outside comments (trailing blanks ignored) is a backslash; in the second case
-// *backslash is its position. Used to join continuation lines of files.
-bool GVI_lex_line_continues(std::string_view text, size_t *backslash);
+// Scans one physical line of a command file. *in_block says whether the line
+// starts inside a "/*" comment and receives whether it ends inside one.
+// *backslash is the position of the line's last character outside comments
+// (trailing blanks ignored) when that is a backslash, else npos. True when
+// the command continues on the next line: the line ends inside a "/*"
+// comment or with such a backslash. Each line is scanned once, so joining n
+// continuation lines takes time in proportion to their length.
+bool GVI_lex_line_continues(std::string_view line, bool *in_block, size_t *backslash);
 
 // Drops leading blanks and turns every run of blanks into one space.
 std::string GVI_lex_collapse_blanks(std::string_view text);

@@ -14,6 +14,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/message.h"
 #include "engine/media/texture.h"
+#include "formats/file.h"
 #include "formats/sgi.h"
 #include "formats/tdf.h"
 
@@ -28,13 +29,12 @@ ImportModule g_img;
 // How reading a whole file went.
 enum ReadStage { READ_OK, READ_OPEN_FAILED, READ_FAILED, READ_CLOSE_FAILED };
 
+// Both ways read regular files only: a directory, FIFO or device named as an
+// image gives a message instead of a read that waits or never ends.
 ReadStage read_with_descriptor(const char *path, std::vector<uint8_t> &bytes, int *err)
 {
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) {
-        *err = errno;
-        return READ_OPEN_FAILED;
-    }
+    int fd;
+    if ((*err = fmt_open_file(path, 0, &fd)) != 0) return READ_OPEN_FAILED;
     struct stat st;
     if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve((size_t)st.st_size);
     uint8_t buf[65536];
@@ -58,9 +58,12 @@ ReadStage read_with_descriptor(const char *path, std::vector<uint8_t> &bytes, in
 
 ReadStage read_with_stream(const char *path, std::vector<uint8_t> &bytes, int *err)
 {
-    FILE *f = GVU_efs_fopen(path, "rb");
+    int fd;
+    if ((*err = fmt_open_file(GVU_efs_native_path(path).c_str(), 0, &fd)) != 0) return READ_OPEN_FAILED;
+    FILE *f = fdopen(fd, "rb");
     if (!f) {
         *err = errno;
+        close(fd);
         return READ_OPEN_FAILED;
     }
     uint8_t buf[65536];
@@ -203,7 +206,7 @@ int GVI_img_import_sgi(const GV_ImageRequest *request, GV_Image *image)
     int err = 0;
     switch (read_file(path, bytes, &err)) {
     case READ_OPEN_FAILED:
-        G_msg(stderr, G_MSG_SEV_ERROR, 0, "iopen: can't open input file: %s: %s\n", path, strerror(err));
+        G_msg(stderr, G_MSG_SEV_ERROR, 0, "iopen: can't open input file: %s: %s\n", path, fmt_file_error(err));
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "GVI_img_import_sgi: GVI_img_open_read returned failure\n");
         return -1;
     case READ_FAILED:
@@ -228,7 +231,7 @@ int GVI_img_import_3df(const GV_ImageRequest *request, GV_Image *image)
     if (!path || !*path) err = ENOENT;
     if (stage != READ_OK) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "GVI_sgl_glide_3df_import: open failed: %s: %s\n", path ? path : "",
-              strerror(err));
+              fmt_file_error(err));
         return -1;
     }
     return GVI_img_decode_3df(bytes, path, image);

@@ -13,6 +13,7 @@
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
 #include "engine/core/surface.h"
+#include "engine/media/material.h"
 #include "engine/scene/geometry.h"
 
 RdrFace &RdrNode::add_face(const RdrFace &attributes, const RdrVertex *v, uint32_t n)
@@ -187,9 +188,9 @@ void rdr_triangulate(const RdrVertex *v, uint32_t n, std::vector<uint32_t> &out)
 
 // --- The builder --------------------------------------------------------------
 
-namespace {
+bool rdr_control_on(int value) { return value == GV_IMP_ON || value == GV_IMP_ON_ALWAYS; }
 
-bool control_on(int value) { return value == GV_IMP_ON || value == GV_IMP_ON_ALWAYS; }
+namespace {
 
 // The request's scale, attitude and position: p' = p S R + T (row vectors,
 // the engine's order for a local matrix). Normals go through S^-1 R.
@@ -495,7 +496,7 @@ struct Builder {
             if (stats[i]) GV_obd_set_statistic(obd, i, stats[i]);
         if (node.has_lod) GVI_obd_set_lod(obd, node.lod_near, node.lod_far);
         if (!node.visible) GV_obd_set_visible(obd, 0);
-        if (control_on(rq->retain_comments) && !node.comment.empty()) GV_obd_set_comment(obd, node.comment.c_str());
+        if (rdr_control_on(rq->retain_comments) && !node.comment.empty()) GV_obd_set_comment(obd, node.comment.c_str());
         if (top) GV_obd_set_priority(obd, rq->drawing_order);
         for (auto &[child, child_alpha] : kids) {
             if (purge && !has_content(*child, depth + 1)) continue;
@@ -559,13 +560,13 @@ GV_Obd *rdr_build(RdrModel &model, const GV_ImportRequest *rq, const std::string
 
     Builder b;
     b.rq = rq;
-    bool structure = control_on(rq->structure);
+    bool structure = rdr_control_on(rq->structure);
     int depth_limit = rq->structure_depth;
     b.kept_depth = structure ? (depth_limit < 0 ? INT_MAX : depth_limit) : (depth_limit < 0 ? 0 : depth_limit);
-    b.purge = control_on(rq->purge);
-    b.hlhsr = control_on(rq->hlhsr);
-    b.lighting = control_on(rq->lighting);
-    b.texture = control_on(rq->texture);
+    b.purge = rdr_control_on(rq->purge);
+    b.hlhsr = rdr_control_on(rq->hlhsr);
+    b.lighting = rdr_control_on(rq->lighting);
+    b.texture = rdr_control_on(rq->texture);
     b.subface_raise = GV_env_read_double("GV_ENV_MGL_SUBFACES_RAISE", -1.0);
 
     std::string name = rq->name && *rq->name ? rq->name : file_root;
@@ -573,7 +574,7 @@ GV_Obd *rdr_build(RdrModel &model, const GV_ImportRequest *rq, const std::string
     GV_Obd *top = b.define(model.root, name.c_str(), 0, rq->alpha_method, zero, true);
     if (!top) return nullptr;
 
-    if (control_on(rq->geometry)) {
+    if (rdr_control_on(rq->geometry)) {
         std::vector<float> triangles;
         std::vector<uint32_t> scratch;
         triangles.reserve(polygon_triangles(model.root) * 9);
@@ -582,4 +583,46 @@ GV_Obd *rdr_build(RdrModel &model, const GV_ImportRequest *rq, const std::string
         GVI_sur_create(surface.c_str(), triangles.data(), int(triangles.size() / 9), nullptr);
     }
     return top;
+}
+
+// --- The steps every reader takes -----------------------------------------------
+
+std::string rdr_begin(const GV_ImportRequest *rq, GV_ImportResult *result)
+{
+    result->record_size = sizeof *result;
+    result->status = GV_IMP_FAILURE;
+    result->handle = nullptr;
+    return rq->file ? rq->file : "";
+}
+
+int rdr_finish(RdrModel &model, const GV_ImportRequest *rq, const std::string &path, GV_ImportResult *result)
+{
+    GV_Obd *obd = rdr_build(model, rq, rdr_file_root(path));
+    if (!obd) return -1;
+    result->status = GV_IMP_SUCCESS;
+    result->handle = obd;
+    return 0;
+}
+
+void rdr_print_messages(const FmtMessages &messages)
+{
+    for (const FmtMessage &m : messages) G_msg(stderr, m.severity, 0, "%s", m.text.c_str());
+}
+
+void rdr_define_material(const std::string &name, const RdrMaterial &m)
+{
+    GV_Mtl *existing = nullptr;
+    GV_mtl_inq_by_name(name.c_str(), &existing);
+    if (existing) return;
+    GV_MtlDesc d;
+    for (int k = 0; k < 3; k++) {
+        d.ambient[k] = m.ambient[k];
+        d.diffuse[k] = m.diffuse[k];
+        d.specular[k] = m.specular[k];
+        d.emission[k] = m.emission[k];
+    }
+    d.ambient[3] = d.diffuse[3] = d.specular[3] = d.emission[3] = 1.0f;
+    d.shininess = m.shininess;
+    d.alpha = m.alpha;
+    GV_mtl_define(name.c_str(), &d, nullptr);
 }

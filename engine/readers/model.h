@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/messages.h"
+
 struct GV_ImportRequest;
+struct GV_ImportResult;
 struct GV_Obd;
 struct GV_Txr;
 
@@ -87,6 +90,28 @@ struct RdrModel {
 // geometry is on). `file_root` names the top-level definition when the
 // request has no name. Returns the top-level definition, or null.
 GV_Obd *rdr_build(RdrModel &model, const GV_ImportRequest *request, const std::string &file_root);
+
+// --- The steps every reader takes -------------------------------------------
+
+// Starts an import: the result says failure until rdr_finish succeeds.
+// Returns the file named by the request ("" when none).
+std::string rdr_begin(const GV_ImportRequest *request, GV_ImportResult *result);
+// Builds the model read from `path` and fills the result with the top-level
+// definition. Returns 0, or -1 when nothing could be built.
+int rdr_finish(RdrModel &model, const GV_ImportRequest *request, const std::string &path, GV_ImportResult *result);
+// Prints what a codec had to say through the engine's messages.
+void rdr_print_messages(const FmtMessages &messages);
+// True for the control values that mean on (on, on_always).
+bool rdr_control_on(int value);
+
+// A model's material as an engine material (mtl_retain): the colours are
+// opaque RGB; a material of that name that exists already is kept.
+struct RdrMaterial {
+    const float *ambient, *diffuse, *specular, *emission;  // 3 components each
+    float shininess;                                        // 0..128
+    float alpha;
+};
+void rdr_define_material(const std::string &name, const RdrMaterial &material);
 
 // Triangulates a polygon of n vertices (3-D, roughly planar, possibly
 // non-convex): appends index triples (into 0..n-1) to `out`. Convex

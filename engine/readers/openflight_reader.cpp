@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -17,22 +15,15 @@
 #include "engine/core/env.h"
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
-#include "engine/media/material.h"
 #include "engine/media/texture.h"
 #include "engine/readers/directives.h"
 #include "engine/readers/model.h"
 #include "engine/readers/readers.h"
 #include "engine/readers/textures.h"
+#include "formats/file.h"
 #include "formats/openflight.h"
 
 namespace {
-
-bool control_on(int value) { return value == GV_IMP_ON || value == GV_IMP_ON_ALWAYS; }
-
-void print_messages(const FmtMessages &messages)
-{
-    for (const FmtMessage &m : messages) G_msg(stderr, m.severity, 0, "%s", m.text.c_str());
-}
 
 // A transform from a node's local coordinates (in its file's units) to the
 // model in metres, file axes, row vectors (p' = p M). The normal matrix is
@@ -96,6 +87,14 @@ struct Xform {
         out[1] = float(q[2] / len);
         out[2] = float(-q[1] / len);
     }
+    // Applies a node's own matrix, when it has one, before this transform.
+    void apply_matrix_of(const FltNode &node)
+    {
+        if (node.matrix.size() != 16) return;
+        double local[16];
+        for (int i = 0; i < 16; i++) local[i] = node.matrix[size_t(i)];
+        premultiply(local);
+    }
 };
 
 // One file of the model: the top-level file or an external reference.
@@ -106,6 +105,7 @@ struct FileContext {
     std::map<int, const FltNode *> instances;        // instance definitions by number
     std::map<int32_t, GV_Txr *> textures;            // by pattern index (null: none usable)
     std::map<int32_t, const FltMaterial *> materials;
+    int unplaceable_faces = 0;                       // dropped: a vertex not finite once placed
 };
 
 // What holds while one node's subtree is converted.
@@ -230,20 +230,7 @@ struct Converter {
         std::string root = rdr_file_root(ctx.path);
         for (const FltMaterial &m : ctx.file->materials) {
             std::string name = m.name.empty() ? root + "_mtl" + std::to_string(m.index) : m.name;
-            GV_Mtl *existing = nullptr;
-            GV_mtl_inq_by_name(name.c_str(), &existing);
-            if (existing) continue;
-            GV_MtlDesc d;
-            for (int k = 0; k < 3; k++) {
-                d.ambient[k] = m.ambient[k];
-                d.diffuse[k] = m.diffuse[k];
-                d.specular[k] = m.specular[k];
-                d.emission[k] = m.emissive[k];
-            }
-            d.ambient[3] = d.diffuse[3] = d.specular[3] = d.emission[3] = 1.0f;
-            d.shininess = m.shininess;
-            d.alpha = m.alpha;
-            GV_mtl_define(name.c_str(), &d, nullptr);
+            rdr_define_material(name, {m.ambient, m.diffuse, m.specular, m.emissive, m.shininess, m.alpha});
         }
     }
 
@@ -291,11 +278,7 @@ struct Converter {
         int templ = opt.no_templates ? 0 : f.template_mode;
         l.two_sided = f.draw_type == FLT_DRAW_SOLID_TWO_SIDED || templ >= 2;
         l.blend = l.color[3] < 1.0f || templ != 0;
-        if (l.texture) {
-            int transparent = 0;
-            GV_txr_inq_transparent(l.texture, &transparent);
-            l.blend = l.blend || transparent;
-        }
+        l.blend = l.blend || rdr_texture_transparent(l.texture);
         switch (f.draw_type) {
         case FLT_DRAW_WIRE_CLOSED: l.kind = RDR_LINE_LOOP; break;
         case FLT_DRAW_WIRE_OPEN: l.kind = RDR_LINE_STRIP; break;
@@ -322,13 +305,28 @@ struct Converter {
 
     // --- Faces ---------------------------------------------------------------
 
-    void emit(RdrNode &out, const Look &l, const State &st, bool has_normals, std::vector<RdrVertex> &v)
+    static bool finite(const std::vector<RdrVertex> &v)
+    {
+        for (const RdrVertex &x : v)
+            if (!std::isfinite(x.pos[0]) || !std::isfinite(x.pos[1]) || !std::isfinite(x.pos[2])) return false;
+        return true;
+    }
+
+    // Adds a face of vertices in model coordinates. One whose vertices are
+    // not all finite (infinite or beyond single precision once placed) is
+    // dropped and counted for its file's message.
+    void emit(RdrNode &out, const Look &l, const State &st, bool has_normals, std::vector<RdrVertex> &v, bool terrain)
     {
         RdrFace f;
         f.kind = l.kind;
         if (v.size() == 1) f.kind = RDR_POINTS;
         else if (v.size() == 2 && f.kind == RDR_POLYGON) f.kind = RDR_LINE_STRIP;
         if (v.empty()) return;
+        if (!finite(v)) {
+            st.geometry->unplaceable_faces++;
+            return;
+        }
+        f.terrain = terrain;
         f.lit = l.lit;
         f.two_sided = l.two_sided;
         f.texture = l.texture;
@@ -364,9 +362,7 @@ struct Converter {
                 normals = normals && has_normal;
                 scratch.push_back(v);
             }
-            size_t before = out.faces.size();
-            emit(out, l, st, normals, scratch);
-            if (out.faces.size() > before) out.faces.back().terrain = (f.flags & FLT_FACE_TERRAIN) || st.terrain;
+            emit(out, l, st, normals, scratch, (f.flags & FLT_FACE_TERRAIN) || st.terrain);
         }
         // Anything under the face belongs to the face's node; subfaces are
         // decals one level up.
@@ -409,11 +405,11 @@ struct Converter {
             }
             return v;
         };
+        bool terrain = (m.attributes.flags & FLT_FACE_TERRAIN) || st.terrain;
         auto polygon = [&](std::initializer_list<uint32_t> idx) {
             scratch.clear();
             for (uint32_t i : idx) scratch.push_back(vertex(i));
-            emit(out, l, st, has_normal, scratch);
-            out.faces.back().terrain = (m.attributes.flags & FLT_FACE_TERRAIN) || st.terrain;
+            emit(out, l, st, has_normal, scratch, terrain);
         };
         for (const FltMeshPrimitive &prim : m.primitives) {
             const std::vector<uint32_t> &ix = prim.indices;
@@ -434,8 +430,7 @@ struct Converter {
                 if (count > 0) {
                     scratch.clear();
                     for (uint32_t i : ix) scratch.push_back(vertex(i));
-                    emit(out, l, st, has_normal, scratch);
-                    out.faces.back().terrain = (m.attributes.flags & FLT_FACE_TERRAIN) || st.terrain;
+                    emit(out, l, st, has_normal, scratch, terrain);
                 }
                 break;
             default:
@@ -459,6 +454,10 @@ struct Converter {
             scratch.push_back(v);
         }
         if (scratch.empty()) return;
+        if (!finite(scratch)) {
+            st.geometry->unplaceable_faces++;
+            return;
+        }
         RdrFace f;
         f.kind = RDR_POINTS;
         f.point_size = std::clamp(size, 1.0f, 16.0f);
@@ -483,16 +482,27 @@ struct Converter {
         }
     }
 
+    // The state under a leaf's own matrix: OpenSceneGraph writes the
+    // transform of a part as a matrix after each of its faces.
+    static const State &own_matrix(const FltNode &n, const State &st, State &moved)
+    {
+        if (n.matrix.size() != 16) return st;
+        moved = st;
+        moved.xf.apply_matrix_of(n);
+        return moved;
+    }
+
     void node(const FltNode &n, RdrNode &out, const State &st, bool lod_always = false)
     {
+        State moved;
         switch (n.kind()) {
-        case FLT_FACE: face(n, out, st); return;
-        case FLT_MESH: mesh(n, out, st); return;
+        case FLT_FACE: face(n, out, own_matrix(n, st, moved)); return;
+        case FLT_MESH: mesh(n, out, own_matrix(n, st, moved)); return;
         case FLT_LIGHT_POINT:
-            light_points(n.light_point().vertices, n.light_point().max_pixel_size, out, st);
+            light_points(n.light_point().vertices, n.light_point().max_pixel_size, out, own_matrix(n, st, moved));
             return;
         case FLT_INDEXED_LIGHT_POINT:
-            light_points(std::get<FltIndexedLightPoint>(n.body).vertices, 3.0f, out, st);
+            light_points(std::get<FltIndexedLightPoint>(n.body).vertices, 3.0f, out, own_matrix(n, st, moved));
             return;
         case FLT_EXTERNAL_REF: external_ref(n, out, st); return;
         case FLT_INSTANCE_DEF: return;  // used by its references
@@ -708,12 +718,8 @@ struct Converter {
         s.instance_depth++;
         // The reference's matrix places the definition, whose own matrix
         // applies first.
-        double local[16];
-        for (const FltNode *m : {&n, &def})
-            if (m->matrix.size() == 16) {
-                for (int i = 0; i < 16; i++) local[i] = m->matrix[size_t(i)];
-                s.xf.premultiply(local);
-            }
+        s.xf.apply_matrix_of(n);
+        s.xf.apply_matrix_of(def);
         out.children.emplace_back();
         RdrNode &r = out.children.back();
         r.kind = "inst_def";
@@ -756,12 +762,16 @@ struct Converter {
             auto it = loaded.find(path);
             if (it != loaded.end()) return it->second;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes;
+        if (int reason = fmt_read_file(path.c_str(), &bytes)) {
+            G_msg(stderr, G_MSG_SEV_WARNING, 0, "unable to read external reference %s: %s\n", path.c_str(),
+                  fmt_file_error(reason));
+            return nullptr;
+        }
         auto file = std::make_unique<FltFile>();
         FmtMessages messages;
         int rc = flt_read(bytes, path, file.get(), &messages);
-        print_messages(messages);
+        rdr_print_messages(messages);
         if (rc != 0) return nullptr;
         FileContext *ctx = adopt(std::move(file), path);
         loaded[path] = ctx;
@@ -807,11 +817,7 @@ struct Converter {
         s.colors = e.flags & 0x80000000u ? ctx : st.colors;
         s.materials = e.flags & 0x40000000u ? ctx : st.materials;
         s.textures = e.flags & 0x20000000u ? ctx : st.textures;
-        double local[16];
-        if (n.matrix.size() == 16) {
-            for (int i = 0; i < 16; i++) local[i] = n.matrix[size_t(i)];
-            s.xf.premultiply(local);
-        }
+        s.xf.apply_matrix_of(n);
         // Its coordinates are in its own units.
         Xform units = Xform::scale(ctx->units / st.geometry->units);
         s.xf.premultiply(units.m);
@@ -857,32 +863,29 @@ void GVI_rdr_default_request(GV_ImportRequest *r, const char *file, const char *
 
 int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportRequest *rq, GV_ImportResult *result)
 {
-    result->record_size = sizeof *result;
-    result->status = GV_IMP_FAILURE;
-    result->handle = nullptr;
-    std::string path = rq->file ? rq->file : "";
+    std::string path = rdr_begin(rq, result);
     auto file = std::make_unique<FltFile>();
     FmtMessages messages;
     int rc = flt_read(std::span<const uint8_t>(bytes, size), path, file.get(), &messages);
-    print_messages(messages);
+    rdr_print_messages(messages);
     if (rc != 0) return -1;
 
     Converter c;
     c.rq = rq;
     c.opt.read();
     c.mean_scale = (rq->scale[0] + rq->scale[1] + rq->scale[2]) / 3.0f;
-    c.ignore_color = control_on(rq->ignore_color);
-    c.shading = control_on(rq->shading);
-    c.texture_on = control_on(rq->texture);
-    c.mtl_retain = control_on(rq->mtl_retain);
-    c.retain_comments = control_on(rq->retain_comments);
+    c.ignore_color = rdr_control_on(rq->ignore_color);
+    c.shading = rdr_control_on(rq->shading);
+    c.texture_on = rdr_control_on(rq->texture);
+    c.mtl_retain = rdr_control_on(rq->mtl_retain);
+    c.retain_comments = rdr_control_on(rq->retain_comments);
     EnvGuard top("GV_PATH_MODEL_DIR_TOP", directory_for_search(path));
     EnvGuard cur("GV_PATH_MODEL_DIR_CUR", directory_for_search(path));
     FileContext *ctx = c.adopt(std::move(file), path);
     const FltFile &f = *ctx->file;
 
     State st{ctx, ctx, ctx, ctx, Xform::scale(ctx->units)};
-    if (control_on(rq->origin_offset_state)) {
+    if (rdr_control_on(rq->origin_offset_state)) {
         // The database's own placement (south-west corner plus delta).
         double shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, f.header.sw_x + f.header.delta_x,
                             f.header.sw_y + f.header.delta_y, f.header.delta_z, 1};
@@ -900,7 +903,7 @@ int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportR
         st.outline = dir.outline;
     }
     c.children(f.nodes, model.root, st);
-    if (control_on(rq->verbose)) {
+    if (rdr_control_on(rq->verbose)) {
         FltCounts n = flt_count(f);
         G_msg(stderr, G_MSG_SEV_INFO, 0,
               "%s: revision %d, %d groups, %d objects, %d faces, %d LODs, %d DOFs, %d switches, %d instance "
@@ -908,12 +911,13 @@ int GVI_rdr_openflight_bytes(const uint8_t *bytes, size_t size, const GV_ImportR
               path.c_str(), f.header.revision, n.groups, n.objects, n.faces, n.lods, n.dofs, n.switches,
               n.instance_refs, n.external_refs, n.triangles);
     }
+    for (const auto &file : c.files)
+        if (file->unplaceable_faces > 0)
+            G_msg(stderr, G_MSG_SEV_WARNING, 0,
+                  "%s: %d faces dropped: a vertex is infinite, not a number or out of range once placed\n",
+                  file->path.c_str(), file->unplaceable_faces);
     // The files' forms are not needed any more: their memory serves the build.
     c.files.clear();
     c.loaded.clear();
-    GV_Obd *obd = rdr_build(model, rq, rdr_file_root(path));
-    if (!obd) return -1;
-    result->status = GV_IMP_SUCCESS;
-    result->handle = obd;
-    return 0;
+    return rdr_finish(model, rq, path, result);
 }

@@ -11,7 +11,6 @@
 #include "engine/cmd/filespec.h"
 #include "engine/cmd/import.h"
 #include "engine/core/message.h"
-#include "engine/media/material.h"
 #include "engine/media/texture.h"
 #include "engine/readers/model.h"
 #include "engine/readers/readers.h"
@@ -19,13 +18,6 @@
 #include "formats/tds.h"
 
 namespace {
-
-bool control_on(int value) { return value == GV_IMP_ON || value == GV_IMP_ON_ALWAYS; }
-
-void print_messages(const FmtMessages &messages)
-{
-    for (const FmtMessage &m : messages) G_msg(stderr, m.severity, 0, "%s", m.text.c_str());
-}
 
 struct Look {
     float color[4] = {0.8f, 0.8f, 0.8f, 1.0f};
@@ -51,26 +43,15 @@ struct Converter {
             l.color[3] = 1.0f - m.transparency;
             l.two_sided = m.two_sided;
             l.lit = m.shading != 0;
-            if (control_on(rq->texture) && !m.texture.file.empty()) {
+            if (rdr_control_on(rq->texture) && !m.texture.file.empty()) {
                 l.texture = rdr_texture(m.texture.file, path, GVU_EFS_TEXTURE_PATH);
                 if (l.texture) l.color[0] = l.color[1] = l.color[2] = 1.0f;  // the map gives the colour
             }
-            if (control_on(rq->mtl_retain)) {
-                GV_Mtl *existing = nullptr;
-                GV_mtl_inq_by_name(m.name.c_str(), &existing);
-                if (!existing) {
-                    GV_MtlDesc d;
-                    for (int k = 0; k < 3; k++) {
-                        d.ambient[k] = m.ambient[k];
-                        d.diffuse[k] = m.diffuse[k];
-                        d.specular[k] = m.specular[k];
-                        d.emission[k] = m.diffuse[k] * m.self_illum;
-                    }
-                    d.ambient[3] = d.diffuse[3] = d.specular[3] = d.emission[3] = 1.0f;
-                    d.shininess = m.shininess * 128.0f;
-                    d.alpha = 1.0f - m.transparency;
-                    GV_mtl_define(m.name.c_str(), &d, nullptr);
-                }
+            if (rdr_control_on(rq->mtl_retain)) {
+                float emission[3];
+                for (int k = 0; k < 3; k++) emission[k] = m.diffuse[k] * m.self_illum;
+                rdr_define_material(m.name, {m.ambient, m.diffuse, m.specular, emission, m.shininess * 128.0f,
+                                             1.0f - m.transparency});
             }
             break;
         }
@@ -107,12 +88,7 @@ struct Converter {
             face.lit = l.lit;
             face.two_sided = l.two_sided;
             face.texture = l.texture;
-            face.blend = l.color[3] < 1.0f;
-            if (l.texture) {
-                int transparent = 0;
-                GV_txr_inq_transparent(l.texture, &transparent);
-                face.blend = face.blend || transparent;
-            }
+            face.blend = l.color[3] < 1.0f || rdr_texture_transparent(l.texture);
             node.add_face(face, v, 3);
         }
     }
@@ -122,14 +98,11 @@ struct Converter {
 
 int GVI_rdr_3ds_bytes(const uint8_t *bytes, size_t size, const GV_ImportRequest *rq, GV_ImportResult *result)
 {
-    result->record_size = sizeof *result;
-    result->status = GV_IMP_FAILURE;
-    result->handle = nullptr;
-    std::string path = rq->file ? rq->file : "";
+    std::string path = rdr_begin(rq, result);
     TdsFile file;
     FmtMessages messages;
     int rc = tds_parse(std::span<const uint8_t>(bytes, size), path, &file, &messages);
-    print_messages(messages);
+    rdr_print_messages(messages);
     if (rc != 0) return -1;
     Converter c;
     c.rq = rq;
@@ -149,9 +122,5 @@ int GVI_rdr_3ds_bytes(const uint8_t *bytes, size_t size, const GV_ImportRequest 
     if (lo[0] <= hi[0])
         G_msg(stderr, G_MSG_SEV_INFO, 0, "%sObject center: ( %f, %f, %f )\n", "", double(lo[0] + hi[0]) / 2,
               double(lo[1] + hi[1]) / 2, double(lo[2] + hi[2]) / 2);
-    GV_Obd *obd = rdr_build(model, rq, rdr_file_root(path));
-    if (!obd) return -1;
-    result->status = GV_IMP_SUCCESS;
-    result->handle = obd;
-    return 0;
+    return rdr_finish(model, rq, path, result);
 }

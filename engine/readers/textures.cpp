@@ -3,8 +3,6 @@
 #include <GL/gl.h>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/cmd/filespec.h"
@@ -13,6 +11,7 @@
 #include "engine/readers/model.h"
 #include "engine/render/hw.h"
 #include "formats/bytes.h"
+#include "formats/file.h"
 
 namespace {
 
@@ -66,13 +65,12 @@ void load_attribute_file(GV_Txr *txr, const std::string &image)
     std::string path = image + ".attr";
     int probe = GVU_efs_probe(path.c_str());
     if (probe == ENOENT || (probe == 0 && !rdr_regular_file(path))) return;  // optional
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<unsigned char> bytes;
+    if (int reason = fmt_read_file(path.c_str(), &bytes)) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to open MG texture attribute file: %s: %s\n", path.c_str(),
-              strerror(errno));
+              fmt_file_error(reason));
         return;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     G_msg(stderr, G_MSG_SEV_INFO, 0, "Defining texture attr from %s\n", path.c_str());
     if (rdr_apply_texture_attributes(txr, bytes.data(), bytes.size()) != 0)
         G_msg(stderr, G_MSG_SEV_WARNING, 0, "%s: texture attribute file too short (%zu bytes)\n", path.c_str(),
@@ -120,4 +118,11 @@ GV_Txr *rdr_texture(const std::string &file, const std::string &model, const cha
         return nullptr;
     }
     return txr;
+}
+
+bool rdr_texture_transparent(GV_Txr *txr)
+{
+    int transparent = 0;
+    if (txr) GV_txr_inq_transparent(txr, &transparent);
+    return transparent != 0;
 }

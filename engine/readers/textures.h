@@ -17,6 +17,10 @@ struct GV_Txr;
 // found nowhere or cannot be used.
 GV_Txr *rdr_texture(const std::string &file, const std::string &model, const char *search_path);
 
+// True when a texture (null: none) has transparent texels: faces that show
+// it are blended.
+bool rdr_texture_transparent(GV_Txr *txr);
+
 // Applies the fields of an OpenFlight texture attribute file that matter to
 // the engine (minification and magnification filters, wrap u and v,
 // environment mode). Returns 0, or -1 when the bytes are too short.

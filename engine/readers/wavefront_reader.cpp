@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "engine/cmd/filespec.h"
 #include "engine/cmd/import.h"
 #include "engine/core/message.h"
-#include "engine/media/material.h"
 #include "engine/media/texture.h"
 #include "engine/readers/model.h"
 #include "engine/readers/readers.h"
 #include "engine/readers/textures.h"
+#include "formats/file.h"
 #include "formats/obj.h"
 
 namespace {
@@ -24,18 +22,11 @@ namespace {
 constexpr size_t MAX_MATERIALS = 1024;
 constexpr const char *TAG = "wavefront:";
 
-bool control_on(int value) { return value == GV_IMP_ON || value == GV_IMP_ON_ALWAYS; }
-
-void print_messages(const FmtMessages &messages)
-{
-    for (const FmtMessage &m : messages) G_msg(stderr, m.severity, 0, "%s", m.text.c_str());
-}
-
 bool read_text(const std::string &path, std::string &text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (fmt_read_file(path.c_str(), &bytes) != 0) return false;
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -77,7 +68,7 @@ struct Converter {
             std::vector<ObjMaterial> lib_materials;
             FmtMessages messages;
             mtl_parse(text, found, &lib_materials, &messages);
-            print_messages(messages);
+            rdr_print_messages(messages);
             for (ObjMaterial &m : lib_materials) {
                 if (materials.size() >= MAX_MATERIALS) {
                     if (!too_many_reported)
@@ -91,26 +82,13 @@ struct Converter {
             }
         }
         // Pointers into `materials` are taken only now that it is complete.
-        if (control_on(rq->mtl_retain))
+        if (rdr_control_on(rq->mtl_retain))
             for (const ObjMaterial &m : materials) define(m);
     }
 
     static void define(const ObjMaterial &m)
     {
-        GV_Mtl *existing = nullptr;
-        GV_mtl_inq_by_name(m.name.c_str(), &existing);
-        if (existing) return;
-        GV_MtlDesc d;
-        for (int k = 0; k < 3; k++) {
-            d.ambient[k] = m.ka[k];
-            d.diffuse[k] = m.kd[k];
-            d.specular[k] = m.ks[k];
-            d.emission[k] = m.ke[k];
-        }
-        d.ambient[3] = d.diffuse[3] = d.specular[3] = d.emission[3] = 1.0f;
-        d.shininess = std::min(m.ns, 128.0f);
-        d.alpha = m.d;
-        GV_mtl_define(m.name.c_str(), &d, nullptr);
+        rdr_define_material(m.name, {m.ka, m.kd, m.ks, m.ke, std::min(m.ns, 128.0f), m.d});
     }
 
     Material &material(const ObjMesh &mesh, int index)
@@ -123,7 +101,7 @@ struct Converter {
                 m.library = material_library[it->second];
             }
         }
-        if (m.desc && !m.texture_looked_up && control_on(rq->texture)) {
+        if (m.desc && !m.texture_looked_up && rdr_control_on(rq->texture)) {
             m.texture_looked_up = true;
             if (!m.desc->map_kd.file.empty())
                 m.texture = rdr_texture(m.desc->map_kd.file, m.library, GVU_EFS_TEXTURE_PATH);
@@ -209,12 +187,7 @@ struct Converter {
                 v.push_back(x);
             }
             f.has_normals = normals;
-            f.blend = translucent;
-            if (f.texture) {
-                int transparent = 0;
-                GV_txr_inq_transparent(f.texture, &transparent);
-                f.blend = f.blend || transparent;
-            }
+            f.blend = translucent || rdr_texture_transparent(f.texture);
             if (!v.empty()) node.add_face(f, v.data(), uint32_t(v.size()));
         }
     }
@@ -224,14 +197,11 @@ struct Converter {
 
 int GVI_rdr_wavefront_bytes(const uint8_t *bytes, size_t size, const GV_ImportRequest *rq, GV_ImportResult *result)
 {
-    result->record_size = sizeof *result;
-    result->status = GV_IMP_FAILURE;
-    result->handle = nullptr;
-    std::string path = rq->file ? rq->file : "";
+    std::string path = rdr_begin(rq, result);
     ObjMesh mesh;
     FmtMessages messages;
     int rc = obj_parse(std::string_view(reinterpret_cast<const char *>(bytes), size), path, &mesh, &messages);
-    print_messages(messages);
+    rdr_print_messages(messages);
     if (rc != 0) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "%s %s: no faces, lines or points to import\n", TAG, path.c_str());
         return -1;
@@ -242,9 +212,5 @@ int GVI_rdr_wavefront_bytes(const uint8_t *bytes, size_t size, const GV_ImportRe
     c.load_libraries(mesh);
     RdrModel model;
     c.convert(mesh, model);
-    GV_Obd *obd = rdr_build(model, rq, rdr_file_root(path));
-    if (!obd) return -1;
-    result->status = GV_IMP_SUCCESS;
-    result->handle = obd;
-    return 0;
+    return rdr_finish(model, rq, path, result);
 }

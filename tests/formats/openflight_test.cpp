@@ -427,6 +427,14 @@ TEST(FltReader, DamagedFilesGiveMessagesAndNeverCrash)
     Parts p = small_file();
     std::vector<uint8_t> whole = cat({p.head, p.group, p.face, p.vlist_block, p.tail});
     std::vector<uint8_t> unknown = Rec(200).u32(7).done();
+    // The vertex palette: its record, its first vertex, and a copy of the
+    // file whose palette claims 4 bytes more than its records take.
+    size_t palette = 0;
+    while (load_be16(&whole[palette]) != FLT_OP_VERTEX_PALETTE) palette += load_be16(&whole[palette + 2]);
+    size_t first_vertex_end = palette + 8 + load_be16(&whole[palette + 10]);
+    std::vector<uint8_t> longer = whole;
+    uint32_t declared = load_be32(&whole[palette + 4]) + 4;
+    for (int k = 0; k < 4; k++) longer[palette + 4 + size_t(k)] = uint8_t(declared >> (24 - 8 * k));
     struct Case {
         const char *what;
         std::vector<uint8_t> bytes;
@@ -454,6 +462,12 @@ TEST(FltReader, DamagedFilesGiveMessagesAndNeverCrash)
                                           p.tail}),
          0, nullptr, 1, 1},
         {"header only", std::vector<uint8_t>(whole.begin(), whole.begin() + 324), 0, nullptr, 0, 0},
+        {"cut inside the vertex palette", std::vector<uint8_t>(whole.begin(), whole.begin() + long(first_vertex_end)),
+         -1, "t.flt: file ends inside its vertex palette (72 of its 200 bytes)\n", 0, 0},
+        {"cut before the last pops", cat({p.head, p.group, p.face, p.vlist_block}), -1,
+         "t.flt: file ends inside 2 pushed levels: it was cut short\n", 1, 1},
+        {"palette length disagrees", longer, 0, "t.flt: vertex palette declares 204 bytes, its records take 200\n", 1,
+         1},
         {"empty", {}, -1, "does not begin with header", 0, 0},
     };
     for (const Case &c : cases) {
@@ -491,9 +505,23 @@ TEST(FltReader, BadVertexOffsetsAndNestingAreContained)
     std::vector<uint8_t> bad_list = Rec(FLT_OP_VERTEX_LIST).u32(8).u32(12).u32(0x7FFFFFF0).done();
     FltFile f;
     FmtMessages m;
-    EXPECT_EQ(flt_read(cat({p.head, p.group, p.face, control(FLT_OP_PUSH), bad_list, p.tail}), "t.flt", &f, &m), 0);
-    EXPECT_TRUE(fmt_messages_contain(m, "vertex offset 12 is not a vertex of the palette"));
-    EXPECT_EQ(f.nodes[0].children[0].face().vertices.size(), 1u);
+    EXPECT_EQ(flt_read(cat({p.head, p.group, p.face, control(FLT_OP_PUSH), bad_list, control(FLT_OP_POP), p.tail}),
+                       "t.flt", &f, &m),
+              0);
+    // A face that misses a vertex would change its shape: it is dropped, and
+    // the faces dropped so are counted in one message.
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, "t.flt: 1 faces dropped: their vertex lists name offsets that are not vertices of the palette "
+                         "(first: record 12, offset 12)\n");
+    EXPECT_EQ(f.nodes[0].children[0].face().vertices.size(), 0u);
+    // A second list of the same face does not bring it back.
+    std::vector<uint8_t> good_list = Rec(FLT_OP_VERTEX_LIST).u32(8).done();
+    m.clear();
+    EXPECT_EQ(flt_read(cat({p.head, p.group, p.face, control(FLT_OP_PUSH), bad_list, good_list, control(FLT_OP_POP),
+                            p.tail}),
+                       "t.flt", &f, &m),
+              0);
+    EXPECT_EQ(f.nodes[0].children[0].face().vertices.size(), 0u);
 
     // Deep nesting stops with a message instead of exhausting the stack.
     std::vector<uint8_t> deep = p.head;

@@ -125,6 +125,21 @@ TEST(Sgi, DamagedFilesGiveTheImporterMessages)
         EXPECT_TRUE(fmt_messages_contain(m, c.message)) << c.what << ": " << (m.empty() ? "(none)" : m[0].text);
         EXPECT_TRUE(out.pixels.empty()) << c.what;
     }
+    // A header that claims 8192 x 8191 x 4 in a 33 KB file is refused before
+    // the 268 MB of its pixels are allocated, verbatim or run-length.
+    const std::pair<int, const char *> claims[] = {
+        {0, "verbatim data ends early"},
+        {1, "iopen: invalid byte count reading rowstart: x.rgb expected: 131056 vs actual: 33792\n"},
+    };
+    for (const auto &[storage, message] : claims) {
+        std::vector<uint8_t> claim = with(raw, 2, {uint8_t(storage), 1, 0, 3, 0x20, 0x00, 0x1F, 0xFF, 0, 4});
+        claim.resize(33 * 1024 + 512);
+        SgiImage out;
+        FmtMessages m;
+        EXPECT_EQ(sgi_read(claim, "x.rgb", &out, &m), -1) << storage;
+        EXPECT_TRUE(fmt_messages_contain(m, message)) << storage << ": " << (m.empty() ? "(none)" : m[0].text);
+        EXPECT_EQ(out.pixels.capacity(), 0u) << "storage " << storage << ": pixels allocated before the check";
+    }
     // A dimension of 1 or 2 ignores the other sizes.
     std::vector<uint8_t> one_row = with(raw, 4, {0, 1});
     SgiImage out;

@@ -132,6 +132,25 @@ TEST_F(Tree, WritingAgainChangesNothingAndKeepsTheHallOfFame) {
     ASSERT_EQ(fs::file_size(hof), 24360u);
 }
 
+// A directory where a file belongs: writing and checking say so and fail;
+// neither ends with an uncaught exception.
+TEST(Generator, DirectoryInPlaceOfAFileIsReported) {
+    TempDir dir("dir_in_place");
+    fs::path t = dir.path() / "t";
+    fs::create_directories(t / "canyon/canter.flt");
+    std::string err = (dir.path() / "err.txt").string();
+    EXPECT_EQ(run(contentgen_binary() + " --only canyon " + t.string() + " >/dev/null 2>" + err), 1);
+    std::vector<uint8_t> bytes = read_bytes(err);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("contentgen: cannot write " + (t / "canyon/canter.flt").string() + ": Is a directory"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(t / "canyon/canter.flt.tmp"));
+    std::string out = capture(contentgen_binary() + " --check --only canyon " + t.string() + " 2>&1; echo status $?");
+    EXPECT_NE(out.find("FAIL canyon/canter.flt is not a regular file\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status 1\n"), std::string::npos) << out;
+}
+
 TEST_F(Tree, HallOfFameSeed) {
     std::vector<uint8_t> b = read_bytes(root / "junk/hof.dat");
     HofTable t;

@@ -93,6 +93,14 @@ TEST(GvView, InfoOfABadFileShowsTheReadersMessagesAndFails)
     r = gvview("", "--info " + (dir / "missing.flt"), dir / "err.txt");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(slurp(dir / "err.txt").find("unable to open file"), std::string::npos) << slurp(dir / "err.txt");
+    // A directory where a bank is expected: a message, not an uncaught exception.
+    std::filesystem::create_directories(dir / "x.t97");
+    write_tank(dir / "tank.flt");
+    r = gvview("", "--info " + (dir / "x.t97") + " " + (dir / "tank.flt"), dir / "err.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(slurp(dir / "err.txt").find("gvview: cannot read texture bank " + (dir / "x.t97") + ": Is a directory"),
+              std::string::npos)
+        << slurp(dir / "err.txt");
 }
 
 TEST(GvView, ScreenshotOfAModelAndKeysFromAScript)

@@ -8,6 +8,7 @@
 #include "tools/contentgen/terrain_query.h"
 #include "tools/contentgen/tracks.h"
 
+#include "formats/file.h"
 #include "formats/t97.h"
 #include "formats/tdf.h"
 #include "formats/track.h"
@@ -97,12 +98,7 @@ struct Checker {
     }
     void pass() { ++passes; }
 
-    bool read(const std::string &rel, std::vector<uint8_t> *out) {
-        std::ifstream f(root / rel, std::ios::binary);
-        if (!f) return false;
-        out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        return true;
-    }
+    bool read(const std::string &rel, std::vector<uint8_t> *out) { return fmt_read_file((root / rel).c_str(), out) == 0; }
     const FltFile *model(const std::string &rel) {
         auto it = models.find(rel);
         if (it != models.end()) return &it->second;
@@ -124,6 +120,10 @@ struct Checker {
                 if (e.path().filename() == fs::path(p).filename()) present = true;
             if (!present) {
                 fail("missing file %s", p.c_str());
+                continue;
+            }
+            if (!fs::is_regular_file(root / p, ec)) {
+                fail("%s is not a regular file", p.c_str());
                 continue;
             }
             uintmax_t size = fs::file_size(root / p, ec);
@@ -331,7 +331,8 @@ struct Checker {
             {"prairie/t.flt", {"chu", "ho1", "ho2", "ho3", "br1", "br2", "br3", "mom", "mo2", "sk1", "sk2", "sg1", "sg2", "bil", "wat", "T"}},
             {"prairie/prater.flt", {"PRATER"}},
         };
-        for (auto &[rel, f] : models) {
+        for (auto &model : models) {
+            const std::string &rel = model.first;  // a named reference: lambdas cannot capture structured bindings in C++20
             std::function<void(const FltNode &)> walk = [&](const FltNode &n) {
                 if (n.kind() != FLT_FACE)
                     for (const char *c : catalogue)
@@ -341,7 +342,7 @@ struct Checker {
                         }
                 for (const FltNode &ch : n.children) walk(ch);
             };
-            for (const FltNode &n : f.nodes) walk(n);
+            for (const FltNode &n : model.second.nodes) walk(n);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "tools/contentgen/terrain_query.h"
 
+#include "formats/file.h"
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -92,12 +94,11 @@ bool TerrainQuery::height(double x, double z, double *y, double below) const {
 }
 
 bool read_flt_file(const std::string &path, FltFile *out, std::string *error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        *error = "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    if (int reason = fmt_read_file(path.c_str(), &bytes)) {
+        *error = "cannot read " + path + ": " + fmt_file_error(reason);
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     FmtMessages msgs;
     if (flt_read(bytes, path, out, &msgs) != 0) {
         *error = path + ":";

@@ -3,6 +3,8 @@
 #include "tools/contentgen/gen.h"
 #include "tools/contentgen/sha256.h"
 
+#include "formats/file.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,25 +16,31 @@ namespace fs = std::filesystem;
 
 namespace cg {
 
-static bool read_file(const fs::path &p, std::vector<uint8_t> *out) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return false;
-    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
-}
+static bool read_file(const fs::path &p, std::vector<uint8_t> *out) { return fmt_read_file(p.c_str(), out) == 0; }
 
-static bool write_file(const fs::path &p, const std::vector<uint8_t> &bytes) {
+// Writes through a temporary file renamed into place; on failure the
+// temporary is removed and *why says what went wrong.
+static bool write_file(const fs::path &p, const std::vector<uint8_t> &bytes, std::string *why) {
     fs::path tmp = p;
     tmp += ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        if (!f) return false;
+        if (f) f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        if (!f) {
+            *why = "cannot write " + tmp.string();
+            std::error_code ignored;
+            fs::remove(tmp, ignored);
+            return false;
+        }
     }
     std::error_code ec;
     fs::rename(tmp, p, ec);
-    return !ec;
+    if (ec) {
+        *why = ec.message();
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
 }
 
 std::string generator_id() {
@@ -104,15 +112,17 @@ bool write_tree(const std::string &root_s, Tree &tree, bool force) {
             ++kept;
             continue;
         }
-        if (!write_file(p, data)) {
-            std::fprintf(stderr, "contentgen: cannot write %s\n", p.string().c_str());
+        std::string why;
+        if (!write_file(p, data, &why)) {
+            std::fprintf(stderr, "contentgen: cannot write %s: %s\n", p.string().c_str(), why.c_str());
             return false;
         }
         ++written;
     }
     std::string manifest = "# contentgen " + id + "\n" + manifest_of(root_s);
-    if (!write_file(root / "MANIFEST.txt", std::vector<uint8_t>(manifest.begin(), manifest.end()))) {
-        std::fprintf(stderr, "contentgen: cannot write the manifest\n");
+    std::string why;
+    if (!write_file(root / "MANIFEST.txt", std::vector<uint8_t>(manifest.begin(), manifest.end()), &why)) {
+        std::fprintf(stderr, "contentgen: cannot write the manifest: %s\n", why.c_str());
         return false;
     }
     auto t2 = std::chrono::steady_clock::now();

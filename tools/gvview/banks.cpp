@@ -1,12 +1,11 @@
 #include "tools/gvview/banks.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <strings.h>
 #include <vector>
 
 #include "engine/media/texture.h"
+#include "formats/file.h"
 #include "formats/t97.h"
 #include "formats/tdf.h"
 
@@ -36,16 +35,15 @@ bool viewer_is_bank(const std::string &file)
 
 int viewer_load_bank(const std::string &file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (int reason = fmt_read_file(file.c_str(), &bytes)) {
+        fprintf(stderr, "gvview: cannot read texture bank %s: %s\n", file.c_str(), fmt_file_error(reason));
+        return -1;
+    }
     T97Bank bank;
     FmtMessages messages;
     int rc = t97_read(bytes, file, &bank, &messages);
     for (const FmtMessage &m : messages) fprintf(stderr, "%s", m.text.c_str());
-    if (!in.good() && bytes.empty()) {
-        fprintf(stderr, "gvview: cannot read texture bank %s\n", file.c_str());
-        return -1;
-    }
     int defined = 0;
     for (const T97Record &r : bank.records) {
         std::string name = t97_texture_name(r.name);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -167,8 +169,8 @@ TEST_F(CmsTest, HelpListsCommandsKeywordsAndRules)
     EXPECT_EQ(h.rfind("Commands:\n", 0), 0u);
     // Descriptions start in column 32.
     EXPECT_NE(h.find("\nquit                           Exit from kro\n"), std::string::npos);
-    EXPECT_NE(h.find("\nformat=<keyword>               One of multigen, gvm, wavefront\n"), std::string::npos);
-    for (const char *text : {"\ntype=<type-kw>", "\nshell <args>", "\nsh <args>", "\nThe substitution name space consists of:\n",
+    EXPECT_NE(h.find("\nfile=<file_spec>               File to import (required)\n"), std::string::npos);
+    for (const char *text : {"\nThe substitution name space consists of:\n",
                              "\n1.  The special symbol $0 which represents the name of the current input file.\n",
                              "\n2.  The KRO define strings.\n", "\n3.  Environment variables.\n",
                              "\nComment lines start with #.\n",
@@ -178,6 +180,34 @@ TEST_F(CmsTest, HelpListsCommandsKeywordsAndRules)
     // A long syntax puts its description on the next line, in the same column.
     EXPECT_NE(h.find("\nif [not|!] [!]defined <name> <command>\n" + std::string(31, ' ') + "Execute <command> when"),
               std::string::npos);
+}
+
+// Every command and import keyword the summary lists is one the tables accept.
+TEST_F(CmsTest, HelpListsOnlyWhatIsAccepted)
+{
+    std::string help = capture([] { GVI_cms_execute_statements("help"); }).out;
+    auto section = [&](const char *title) {
+        std::vector<std::string> words;
+        size_t at = help.find(std::string(title) + "\n");
+        EXPECT_NE(at, std::string::npos) << title;
+        std::istringstream lines(help.substr(at + strlen(title) + 1));
+        for (std::string line; std::getline(lines, line) && !line.empty();)
+            if (line[0] != ' ') words.push_back(line.substr(0, line.find_first_of(" =")));
+        return words;
+    };
+    GV_sys_set_run_state(1);  // so that quit only asks the engine to stop
+    for (const std::string &command : section("Commands:")) {
+        if (command[0] == '@') continue;
+        CapturedOutput o = capture([&] { GVI_cms_execute_statements(command.c_str()); });
+        EXPECT_EQ(o.err.find("unrecognized keyword"), std::string::npos) << command << ": " << o.err;
+    }
+    GV_sys_set_run_state(0);
+    std::vector<std::string> keywords = section("Import keywords:");
+    EXPECT_GT(keywords.size(), 30u);
+    for (const std::string &keyword : keywords) {
+        CapturedOutput o = capture([&] { GVI_cms_execute_statements(("import " + keyword + " file=tank.flt").c_str()); });
+        EXPECT_EQ(o.err.find("unrecognized keyword"), std::string::npos) << keyword << ": " << o.err;
+    }
 }
 
 TEST_F(CmsTest, ExecuteProcessesTheQueueAndRejectsLongText)
@@ -340,7 +370,71 @@ TEST_F(CmsTest, OverlongLineStopsTheFile)
     write_file("long.cmd", "echo first\necho " + std::string(1 << 20, 'x') + "\necho never\n");
     CapturedOutput o = capture([] { EXPECT_EQ(GVI_cms_execute_file("long.cmd", false), -1); });
     EXPECT_EQ(o.out, "first\n");
-    EXPECT_EQ(o.err, "GV: Error: command too long - unable to allocate dynamic memory\n");
+    EXPECT_EQ(o.err, "GV: Error: process_file:  long.cmd: the command from line 2 is longer than 1048576 characters\n");
+    // A first line of exactly the limit that opens a comment leaves no room
+    // for the lines that continue it.
+    write_file("comment.cmd", "/*" + std::string((1 << 20) - 2, 'c') + "\n" + std::string(3 << 20, 'x') + "\n");
+    o = capture([] { EXPECT_EQ(GVI_cms_execute_file("comment.cmd", false), -1); });
+    EXPECT_EQ(o.err,
+              "GV: Error: process_file:  comment.cmd: the command from line 1 is longer than 1048576 characters\n");
+    // Nor do empty lines inside an open comment grow a command without end.
+    write_file("empty.cmd", "/*" + std::string((1 << 20) - 10, 'c') + std::string(20, '\n'));
+    o = capture([] { EXPECT_EQ(GVI_cms_execute_file("empty.cmd", false), -1); });
+    EXPECT_NE(o.err.find("is longer than 1048576 characters"), std::string::npos) << o.err;
+}
+
+// Each physical line is scanned once: many continuation lines are joined in
+// linear time (160,000 took 16 s when every line rescanned the command).
+TEST_F(CmsTest, ManyContinuationLinesJoinIntoOneCommand)
+{
+    std::string text = "echo a";
+    for (int i = 0; i < 160000; i++) text += " \\\n";
+    text += "b /* open\n";
+    for (int i = 0; i < 1000; i++) text += "still a comment\n";
+    text += "*/ c\n";
+    write_file("many.cmd", text);
+    CapturedOutput o = capture([] { EXPECT_EQ(GVI_cms_execute_file("many.cmd", false), 0); });
+    EXPECT_EQ(o.out, "a b c\n");
+    EXPECT_EQ(o.err, "");
+}
+
+// Command files are regular files or terminals: a FIFO would block for ever
+// and a device might never end; a read that fails is reported.
+TEST_F(CmsTest, CommandFilesAreRegularFilesOrTerminals)
+{
+    ASSERT_EQ(mkfifo("pipe.cmd", 0600), 0);
+    struct Case {
+        const char *file, *err;
+    } cases[] = {
+        {"pipe.cmd", "GV: Error: process_file:  error opening input file pipe.cmd: not a regular file\n"},
+        {"/dev/zero", "GV: Error: process_file:  error opening input file /dev/zero: not a regular file\n"},
+        {"/proc/self/mem", "GV: Error: process_file:  error reading input file /proc/self/mem: Input/output error\n"},
+    };
+    for (const Case &c : cases) {
+        CapturedOutput o = capture([&] { EXPECT_EQ(GVI_cms_execute_statements(("source " + std::string(c.file)).c_str()), -1); });
+        EXPECT_EQ(o.err, c.err);
+    }
+}
+
+// Files that source the next one twice, 24 deep, would run 2^24 statements:
+// one execution runs at most 2^20 and then stops back to its caller.
+TEST_F(CmsTest, StatementsOfOneExecutionAreLimited)
+{
+    for (int i = 0; i < 24; i++) {
+        std::string next = "c" + std::to_string(i + 1) + ".cmd";
+        write_file("c" + std::to_string(i) + ".cmd", "source " + next + "\nsource " + next + "\n");
+    }
+    std::string leaf;
+    for (int i = 0; i < 256; i++) leaf += "define CT_CHAIN " + std::to_string(i) + ";";
+    write_file("c24.cmd", leaf + "\n");
+    env.unset("CT_CHAIN");
+    CapturedOutput o = capture([] { EXPECT_EQ(GVI_cms_execute_statements("source c0.cmd; echo after"), -1); });
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "GV: Error: command execution stopped in c24.cmd: more than 1048576 statements in one execution "
+                     "(files sourcing each other repeatedly?)\n");
+    // The next execution has its own budget.
+    o = capture([] { EXPECT_EQ(GVI_cms_execute_statements("echo next"), 0); });
+    EXPECT_EQ(o.out, "next\n");
 }
 
 TEST_F(CmsTest, DirectoryIsNoCommandFile)

@@ -78,8 +78,8 @@ const ExpandCase kCases[] = {
     {"tilde garbage", "~$x/y", 8, {}, -3, "GV: Error: efs: invalid syntax in tilde string: \"~$x\"\n"},
     {"tilde only at the start", "a~/b", 8, {"a~/b"}, 1, ""},
     {"default texture list without GV_ROOT", GVU_EFS_TEXTURE_PATH, 4 | 8, {"./", "/usr/mg/Flt/Txt/"}, 2, ""},
-    {"too many candidates", "{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}",
-     8, {}, -2, "GV: Error: efs: memory allocation failure\n"},
+    {"too many candidates", "{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}", 8, {}, -2,
+     "GV: Error: efs: expansion of {,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a}{,a} gives more than 65536 file names\n"},
 };
 
 void PrintTo(const ExpandCase &c, std::ostream *os) { *os << c.spec; }
@@ -179,7 +179,17 @@ TEST_F(FilespecTest, ValueExplosionHitsTheLimit)
     }
     std::vector<std::string> got;
     CapturedOutput o = capture([&] { EXPECT_EQ(GVU_efs_expand("$FS_X5", 8, nullptr, got), -2); });
-    EXPECT_EQ(o.err, "GV: Error: efs: memory allocation failure\n");
+    EXPECT_EQ(o.err, "GV: Error: efs: expansion of $FS_X5 gives more than 1048576 characters\n");
+    // A global substitution is measured before it is made (this one would
+    // take 1 GB).
+    env.set("FS_A", std::string(20000, 'a').c_str());
+    std::string spec = "${FS_A:gs/a/" + std::string(50000, 'x') + "/}";
+    std::string text;
+    o = capture([&] { EXPECT_EQ(GVU_efs_substitute(spec, 8, nullptr, text), -2); });
+    EXPECT_EQ(o.err, "GV: Error: efs: expansion of " + spec.substr(0, 200) + "... gives more than 1048576 characters\n");
+    // Just below the limit it is made.
+    std::string fits = "${FS_A:gs/a/" + std::string(52, 'x') + "/}";
+    EXPECT_EQ(GVU_efs_substitute(fits, 8, nullptr, text), 20000 * 52);
 }
 
 // ---- texture and model searches ----

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "engine/cmd/import.h"
@@ -246,12 +247,15 @@ TEST_F(ImageImport, UnreadableFilesGiveTheImporterMessages)
     media_write_bytes(dir.file("short.rgb"), std::vector<uint8_t>(40, 1));
     media_write_bytes(dir.file("bad.3df"), {'3', 'd', 'f', ' ', 'x', '\n'});
     std::filesystem::create_directories(dir.path / "folder.rgb");
+    ASSERT_EQ(mkfifo(dir.file("pipe.rgb").c_str(), 0600), 0);  // would block a reader for ever
     struct Case {
         std::string file, message;
     } cases[] = {
         {"", "iopen: no file specified\n"},
         {dir.file("none.rgb"), "iopen: can't open input file: " + dir.file("none.rgb") + ": No such file or directory"},
-        {dir.file("folder.rgb"), "iopen: error on read of image header: " + dir.file("folder.rgb")},
+        {dir.file("folder.rgb"), "iopen: can't open input file: " + dir.file("folder.rgb") + ": Is a directory"},
+        {dir.file("pipe.rgb"), "iopen: can't open input file: " + dir.file("pipe.rgb") + ": not a regular file"},
+        {"/dev/zero", "iopen: can't open input file: /dev/zero: not a regular file"},
         {dir.file("short.rgb"), "iopen: invalid byte count reading image header: " + dir.file("short.rgb") +
                                     " expected: 108 vs actual: 40\n"},
         {dir.file("none.3df"), "GVI_sgl_glide_3df_import: open failed: " + dir.file("none.3df")},

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -34,10 +35,17 @@ OsgView osg_view(const std::string &osgt)
 {
     OsgView v;
     v.triangles = osgt_triangles(osgt);
-    static const std::regex vertices(R"(VertexData \{\s*Array TRUE ArrayID \d+ Vec3Array (\d+) \{)");
-    for (auto it = std::sregex_iterator(osgt.begin(), osgt.end(), vertices); it != std::sregex_iterator(); ++it) {
-        long n = std::stol((*it)[1]);
-        const char *p = osgt.c_str() + it->position() + it->length();
+    // Vertex arrays: "VertexArray TRUE { osg::Vec3Array { ... vector N {" as
+    // OpenSceneGraph 3.6 writes them, "VertexData { Array TRUE ArrayID i
+    // Vec3Array N {" as older versions did.
+    static const std::regex array(R"(VertexArray TRUE \{|VertexData \{)");
+    static const std::regex count(R"((?:vector|Vec3Array) (\d+) \{)");
+    for (auto it = std::sregex_iterator(osgt.begin(), osgt.end(), array); it != std::sregex_iterator(); ++it) {
+        std::smatch size;
+        auto from = osgt.begin() + it->position() + it->length();
+        if (!std::regex_search(from, osgt.end(), size, count)) break;
+        long n = std::stol(size[1]);
+        const char *p = osgt.c_str() + (size[0].second - osgt.begin());
         for (long i = 0; i < n; i++)
             for (int k = 0; k < 3; k++) {
                 char *end;
@@ -105,6 +113,7 @@ void compare(const std::string &file, const std::string &what)
     ASSERT_TRUE(our_view(file, &ours, &messages)) << what << ": " << messages;
     EXPECT_EQ(ours.triangles, osg.triangles) << what;
     if (osg.triangles > 0) {
+        ASSERT_TRUE(std::isfinite(osg.box[0]) && std::isfinite(osg.box[1])) << what << ": no vertices found in " << osgt;
         // OSG (x, y, z) is engine (x, z, -y).
         const double mapped[6] = {osg.box[0], osg.box[1], osg.box[4], osg.box[5], -osg.box[3], -osg.box[2]};
         for (int k = 0; k < 6; k++) {
@@ -233,6 +242,56 @@ TEST_F(Interop, OpenSceneGraphReadsWhatOurWriterMakesAsWeDo)
     f.nodes.push_back(tank);
     write_flt(dir / "ours.flt", f);
     compare(dir / "ours.flt", "our writer");
+}
+
+// A scene of two transformed parts, as OpenSceneGraph's own text: a quad
+// turned a quarter about z, doubled and moved, and a triangle only moved.
+std::string transformed_parts()
+{
+    auto part = [](int id, const char *name, const char *matrix, const char *mode, const char *vertices, int count) {
+        return std::string("    osg::MatrixTransform {\n      UniqueID ") + std::to_string(id) + "\n      Name \"" + name +
+               "_xf\"\n      Children 1 {\n        osg::Geode {\n          UniqueID " + std::to_string(id + 1) +
+               "\n          Name \"" + name + "\"\n          Drawables 1 {\n            osg::Geometry {\n"
+               "              UniqueID " + std::to_string(id + 2) + "\n              PrimitiveSetList 1 {\n"
+               "                osg::DrawArrays {\n                  UniqueID " + std::to_string(id + 3) +
+               "\n                  Mode " + mode + "\n                  First 0\n                  Count " +
+               std::to_string(count) + "\n                }\n              }\n              VertexArray TRUE {\n"
+               "                osg::Vec3Array {\n                  UniqueID " + std::to_string(id + 4) +
+               "\n                  Binding BIND_PER_VERTEX\n                  vector " + std::to_string(count) +
+               " {\n" + vertices + "                  }\n                }\n              }\n            }\n"
+               "          }\n        }\n      }\n      Matrix {\n" + matrix + "      }\n    }\n";
+    };
+    return "#Ascii Scene\n#Version 161\n#Generator OpenSceneGraph 3.6.5\n\n"
+           "osg::Group {\n  UniqueID 1\n  Children 2 {\n" +
+           part(10, "quad", "0 2 0 0\n-2 0 0 0\n0 0 2 0\n10 20 30 1\n", "QUADS", "0 0 0\n1 0 0\n1 1 0\n0 1 0\n", 4) +
+           part(20, "tri", "1 0 0 0\n0 1 0 0\n0 0 1 0\n-5 -6 -7 1\n", "TRIANGLES", "0 0 0\n3 0 0\n0 3 1\n", 3) +
+           "  }\n}\n";
+}
+
+// OpenSceneGraph's exporter writes the transform of a part as a matrix
+// record after each of its faces, and its reader applies it: so do we.
+TEST_F(Interop, MatricesThatOpenSceneGraphWritesAfterFacesMoveThem)
+{
+    std::string text = transformed_parts();
+    write_bytes(dir / "parts.osgt", std::vector<uint8_t>(text.begin(), text.end()));
+    std::string log;
+    ASSERT_TRUE(convert(dir.path.string(), "parts.osgt", "parts.flt", &log)) << log;
+    // The file holds what this test is about: faces that carry a matrix.
+    std::vector<uint8_t> bytes;
+    std::ifstream in(dir / "parts.flt", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    FltFile f;
+    ASSERT_EQ(flt_read(bytes, "parts.flt", &f, nullptr), 0);
+    int faces_with_matrix = 0;
+    std::function<void(const std::vector<FltNode> &)> walk = [&](const std::vector<FltNode> &nodes) {
+        for (const FltNode &n : nodes) {
+            faces_with_matrix += n.kind() == FLT_FACE && n.matrix.size() == 16;
+            walk(n.children);
+        }
+    };
+    walk(f.nodes);
+    EXPECT_EQ(faces_with_matrix, 2) << log;
+    compare(dir / "parts.flt", "transformed parts");
 }
 
 // Every model the data generator writes (its tree in the build directory,

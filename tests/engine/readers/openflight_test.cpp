@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 #include "engine/cmd/import.h"
 #include "engine/core/surface.h"
 #include "engine/media/texture.h"
 #include "engine/readers/readers.h"
+#include "formats/bytes.h"
 #include "tests/engine/readers/reader_support.h"
 
 using namespace rdr_test;
@@ -127,6 +129,14 @@ TEST_F(OpenFlight, DamagedFilesFailWithTheirMessages)
 {
     FltFile f = nested_file();
     std::vector<uint8_t> good = flt_bytes(f);
+    // Cuts at record boundaries: after the palette's first vertex, and
+    // before the pops that close the tree (both imported part of the faces,
+    // or none, with no word).
+    size_t palette = 0;
+    while (load_be16(&good[palette]) != FLT_OP_VERTEX_PALETTE) palette += load_be16(&good[palette + 2]);
+    size_t first_vertex_end = palette + 8 + load_be16(&good[palette + 10]);
+    size_t last_face_end = good.size();
+    while (load_be16(&good[last_face_end - 4]) == FLT_OP_POP) last_face_end -= 4;
     struct Case {
         const char *what;
         std::vector<uint8_t> bytes;
@@ -138,6 +148,10 @@ TEST_F(OpenFlight, DamagedFilesFailWithTheirMessages)
         {"not a header first", std::vector<uint8_t>(good.begin() + 324, good.end()), -1,
          "Multigen file does not begin with header record"},
         {"empty", {}, -1, "Multigen file does not begin with header record"},
+        {"cut inside the vertex palette", std::vector<uint8_t>(good.begin(), good.begin() + long(first_vertex_end)), -1,
+         "bad.flt: file ends inside its vertex palette"},
+        {"cut before the last pops", std::vector<uint8_t>(good.begin(), good.begin() + long(last_face_end)), -1,
+         "bad.flt: file ends inside 4 pushed levels: it was cut short"},
     };
     // An unknown record after the header is reported and passed over.
     std::vector<uint8_t> unknown = good;
@@ -157,6 +171,48 @@ TEST_F(OpenFlight, DamagedFilesFailWithTheirMessages)
     EXPECT_EQ(r.rc, 0) << r.messages;
     EXPECT_NE(r.messages.find("unknown opcode: unknown_record_200 = 200"), std::string::npos) << r.messages;
     EXPECT_EQ(tree("M"), "M 8\n");
+}
+
+// A face that cannot be read whole is dropped, and the faces dropped are
+// counted in one message naming the file: vertices that are infinite or
+// beyond single precision (they would make the bounds infinite), vertex lists
+// that name offsets outside the palette.
+TEST_F(OpenFlight, FacesThatCannotBeReadWholeAreDroppedAndCounted)
+{
+    FltFile f = new_file();
+    f.nodes.push_back(square(f, "good", 0, 0, 0));
+    f.nodes.push_back(face(f, "huge", {{0, 0, 0}, {1e300, 0, 0}, {0, 1, 0}}));
+    f.nodes.push_back(face(f, "infinite", {{0, 0, 0}, {1, 0, 0}, {0, -INFINITY, 0}}));
+    FltNode grows = flt_group("grows");  // finite in the file, beyond range once scaled
+    grows.matrix = {1e30f, 0, 0, 0, 0, 1e30f, 0, 0, 0, 0, 1e30f, 0, 0, 0, 0, 1};
+    grows.children.push_back(face(f, "big", {{0, 0, 0}, {1e10, 0, 0}, {0, 1, 0}}));
+    f.nodes.push_back(grows);
+    Imported r = execute(import(f));
+    EXPECT_EQ(r.rc, 0) << r.messages;
+    EXPECT_NE(r.messages.find("m.flt: 3 faces dropped: a vertex is infinite, not a number or out of range once placed"),
+              std::string::npos)
+        << r.messages;
+    float box[6];
+    ASSERT_TRUE(bounds("M", box));
+    EXPECT_EQ(std::vector<float>(box, box + 6), (std::vector<float>{0, 1, 0, 0, -1, 0}));
+    forget("M");
+
+    // A vertex list that names an offset beyond a palette whose records are
+    // fewer than it claims.
+    std::vector<uint8_t> bytes = flt_bytes(nested_file());
+    size_t palette = 0;
+    while (load_be16(&bytes[palette]) != FLT_OP_VERTEX_PALETTE) palette += load_be16(&bytes[palette + 2]);
+    size_t vertex_size = load_be16(&bytes[palette + 10]);
+    bytes.erase(bytes.begin() + long(palette + 8 + 15 * vertex_size), bytes.begin() + long(palette + 8 + 16 * vertex_size));
+    write_bytes(dir / "short.flt", bytes);
+    r = execute("import file=" + (dir / "short.flt") + " name=M");
+    EXPECT_EQ(r.rc, 0) << r.messages;
+    EXPECT_NE(r.messages.find("short.flt: vertex palette declares"), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find("short.flt: 1 faces dropped: their vertex lists name offsets that are not vertices of "
+                              "the palette"),
+              std::string::npos)
+        << r.messages;
+    EXPECT_EQ(tree("M"), "M 6\n");
 }
 
 TEST_F(OpenFlight, ContinuationRecordsOfALargeMeshAreJoined)
@@ -697,6 +753,42 @@ TEST_F(OpenFlight, AFileThatCannotBeOpenedIsReported)
     EXPECT_EQ(result.status, -1);
     EXPECT_NE(messages.find("unable to open import file: " + missing), std::string::npos) << messages;
     EXPECT_NE(messages.find("no matching file was found"), std::string::npos) << messages;
+}
+
+// Only regular files are read: a directory would end the program with an
+// exception, a FIFO would block it for ever and a device would never end.
+TEST_F(OpenFlight, OnlyRegularFilesAreImported)
+{
+    std::filesystem::create_directories(dir / "folder.flt");
+    ASSERT_EQ(mkfifo((dir / "pipe.flt").c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        const char *reason;
+    } cases[] = {{dir / "folder.flt", "Is a directory"}, {dir / "pipe.flt", "not a regular file"}};
+    for (const Case &c : cases) {
+        Imported r = execute("import file=" + c.file + " name=M");
+        EXPECT_EQ(r.rc, -1) << c.file;
+        EXPECT_NE(r.messages.find(c.file + ": " + c.reason), std::string::npos) << r.messages;
+        GV_ImportRequest rq;
+        GVI_rdr_default_request(&rq, c.file.c_str(), "M");
+        GV_ImportResult result;
+        std::string messages = capture_errors([&] { EXPECT_EQ(GVI_rdr_import_openflight(&rq, &result), -1); });
+        EXPECT_NE(messages.find("attempted file spec " + c.file + ": " + c.reason), std::string::npos) << messages;
+        capture_errors([&] { EXPECT_EQ(GVI_rdr_import_wavefront(&rq, &result), -1); });
+        capture_errors([&] { EXPECT_EQ(GVI_rdr_import_3ds(&rq, &result), -1); });
+    }
+    // An external reference that names a directory is passed over with a warning.
+    std::filesystem::create_directories(dir / "sub.flt");
+    FltFile f = new_file();
+    FltNode ref;
+    ref.body = FltExternalRef{"sub.flt"};
+    f.nodes.push_back(ref);
+    f.nodes.push_back(square(f, "s", 0, 0, 0));
+    write_flt(dir / "refers.flt", f);
+    Imported r = execute("import file=" + (dir / "refers.flt") + " name=M");
+    EXPECT_EQ(r.rc, 0) << r.messages;
+    EXPECT_NE(r.messages.find("unable to open external reference: sub.flt"), std::string::npos) << r.messages;
+    forget("M");
 }
 
 } // namespace
