@@ -77,6 +77,20 @@ double wall_seconds()
     return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
+// Run time of this thread and of all the others (the driver's rasteriser
+// threads), from the scheduler's exact accounting.
+void thread_seconds(double *main_thread, double *others)
+{
+    *main_thread = *others = 0;
+    std::string self = std::to_string(gettid());
+    for (const fs::directory_entry &e : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream in(e.path() / "schedstat");
+        double ns = 0;
+        if (!(in >> ns)) continue;
+        (e.path().filename() == self ? *main_thread : *others) += ns * 1e-9;
+    }
+}
+
 struct Model {
     std::string file;     // path
     std::string import;   // the engine's import keywords
@@ -243,6 +257,7 @@ struct Series {
     std::string name;
     std::vector<double> cpu_ms;   // per block: CPU per frame
     std::vector<double> wall_ms;  // per block: wall time per frame
+    std::vector<double> main_ms;  // per block: the main thread's share of the CPU per frame
 };
 
 double median(std::vector<double> v)
@@ -256,10 +271,14 @@ double median(std::vector<double> v)
 template <typename Frame> void block(Series &s, int frames, Frame frame)
 {
     frame();  // settles the switch from the other context
+    double m0, t0, m1, t1;
+    thread_seconds(&m0, &t0);
     double c0 = cpu_seconds(), w0 = wall_seconds();
     for (int i = 0; i < frames; i++) frame();
     s.cpu_ms.push_back((cpu_seconds() - c0) * 1e3 / frames);
     s.wall_ms.push_back((wall_seconds() - w0) * 1e3 / frames);
+    thread_seconds(&m1, &t1);
+    s.main_ms.push_back((m1 - m0) * 1e3 / frames);
 }
 
 struct Options {
@@ -304,7 +323,7 @@ Result compare(const Case &c, const Options &o, int counter)
     GV_chn_inq_view_matrix(g_engine.chn, 0, view);
     GV_chn_inq_projection_matrix(g_engine.chn, 0, projection);
     r.triangles = engine_triangles_drawn();
-    std::vector<Series> series = {{"engine", {}, {}}};
+    std::vector<Series> series = {{"engine", {}, {}, {}}};
     std::vector<std::function<void()>> frames = {engine_frame};
 #ifdef VOLO_HAVE_OSG
     std::vector<std::unique_ptr<OsgView>> views;
@@ -313,7 +332,7 @@ Result compare(const Case &c, const Options &o, int counter)
         auto v = std::make_unique<OsgView>();
         if (!scene || !v->open(scene.get(), view, projection)) continue;
         OsgView *raw = v.get();
-        series.push_back({optimise ? "osg optimised" : "osg as loaded", {}, {}});
+        series.push_back({optimise ? "osg optimised" : "osg as loaded", {}, {}, {}});
         frames.push_back([raw] { raw->frame(); });
         views.push_back(std::move(v));
     }
@@ -336,8 +355,9 @@ Result compare(const Case &c, const Options &o, int counter)
     printf("%-22s %8d triangles drawn by the engine\n", c.name.c_str(), r.triangles);
     r.engine_ms = median(series[0].cpu_ms);
     for (const Series &s : series)
-        printf("  %-16s CPU %7.2f ms/frame (min %7.2f)  wall %7.2f ms/frame\n", s.name.c_str(), median(s.cpu_ms),
-               *std::min_element(s.cpu_ms.begin(), s.cpu_ms.end()), median(s.wall_ms));
+        printf("  %-16s CPU %7.2f ms/frame (min %7.2f, main thread %6.2f)  wall %7.2f ms/frame\n", s.name.c_str(),
+               median(s.cpu_ms), *std::min_element(s.cpu_ms.begin(), s.cpu_ms.end()), median(s.main_ms),
+               median(s.wall_ms));
     for (size_t i = 1; i < series.size(); i++) {
         // The ratio per round, then its median: both sides saw the same load.
         std::vector<double> ratios;
