@@ -486,18 +486,24 @@ int main(int argc, char **argv)
     osg::setNotifyLevel(osg::FATAL);
     osgDB::Registry::instance()->getDataFilePathList().push_back(tmp.string());
 #endif
-    Case world = {"prairie start",
-                  {{(prairie / "prater.flt").string(), "structure=on geometry=on lighting=off shading=on"},
-                   {(prairie / "t.flt").string(), "structure=on geometry=on"}},
-                  {30400.0f, -779.0f, 1195.0f, -0.09f, 1.62f, 0.0f}};
     // First, while the render layer's buffers are as a fresh program has them.
     fs::path single = tmp / "grid300.flt";
     bench_write_terrain_grid(300, single.string());
     first_frame_of_single_mesh(single);
     printf("\n");
 
+    // The craft's start, with the models imported as the game imports them,
+    // and as the viewer does (no options: each file merged into one definition).
+    Case world = {"prairie, game import",
+                  {{(prairie / "prater.flt").string(), "structure=on geometry=on lighting=off shading=on"},
+                   {(prairie / "t.flt").string(), "structure=on geometry=on"}},
+                  {30400.0f, -779.0f, 1195.0f, -0.09f, 1.62f, 0.0f}};
     int counter = 0;
     compare(world, o, counter++);
+    Case merged = world;
+    merged.name = "prairie, viewer import";
+    for (Model &m : merged.models) m.import.clear();
+    compare(merged, o, counter++);
 
     // The grids: the cost per frame against the triangles drawn.
     printf("\nterrain grids (imported without structure, one batch each), eye %g,%g,%g\n", kGridEye[0], kGridEye[1],
