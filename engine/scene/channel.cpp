@@ -446,7 +446,8 @@ void draw_channel(GV_Chn *c, int width, int height, bool top_level)
         // A top-level channel erases the whole window, so the parts its
         // viewport leaves out hold no picture of an earlier frame.
         if (top_level && !c->whole_window) sgl::glDisable(GL_SCISSOR_TEST);
-        sgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Stencil too: a packed depth and stencil buffer clears fastest whole.
+        sgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         sgl::glEnable(GL_SCISSOR_TEST);
     }
     call_routine(c, 0);

@@ -15,9 +15,11 @@
 
 namespace {
 
-// About this many triangles per chunk: small enough that a terrain seen from
-// the ground culls most of itself, large enough that a chunk costs one draw.
-constexpr int kChunkTriangles = 1024;
+// Chunks hold about this many triangles (more in very large geometry, which
+// gets at most about kMostChunks): small enough that a terrain seen from the
+// ground culls most of itself, large enough that a chunk is worth a draw.
+constexpr int kChunkTriangles = 256;
+constexpr int kMostChunks = 128;
 
 // What the geometry code last set in the render layer, so that batches in
 // the same state do not repeat state calls.
@@ -157,8 +159,9 @@ struct Emitter {
 
 // --- Chunks ------------------------------------------------------------------------
 
-// A grid over the two widest axes of the opaque triangles' extent, with
-// about kChunkTriangles triangles per cell on average.
+// A grid over the two widest axes of the opaque triangles' extent (the
+// ground plan of a terrain), with about kChunkTriangles triangles per cell
+// on average.
 struct ChunkGrid {
     int axis_u = 0, axis_v = 2;
     float min_u = 0, min_v = 0, scale_u = 0, scale_v = 0;
@@ -198,7 +201,7 @@ ChunkGrid chunk_grid(const GV_Geometry *geo, int triangles)
     g.axis_v = narrow == 2 ? 1 : 2;
     float eu = extent[g.axis_u], ev = extent[g.axis_v];
     if (!(eu > 0) || !(ev > 0) || !std::isfinite(eu) || !std::isfinite(ev)) return ChunkGrid();
-    double cells = double(triangles) / kChunkTriangles;
+    double cells = std::min(double(triangles) / kChunkTriangles, double(kMostChunks));
     g.nu = std::clamp(int(std::lround(std::sqrt(cells * eu / ev))), 1, 256);
     g.nv = std::clamp(int(std::lround(cells / g.nu)), 1, 256);
     g.min_u = lo[g.axis_u];
