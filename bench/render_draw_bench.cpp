@@ -1,11 +1,12 @@
 // CPU per frame of the draw path, next to OpenSceneGraph drawing the same
 // models from the same eye in the same kind of context (an SDL2 off-screen
 // GL context of its own in this process), frames interleaved in blocks.
-//  1. The prairie terrain and town seen from the craft's start.
-//  2. The benchmark terrain grids at four sizes from one fixed eye: CPU per
+//  1. The 300 x 300 grid imported without structure (one batch of 180,000
+//     triangles) in a fresh program: import time and time to its first frame.
+//  2. The prairie terrain and town seen from the craft's start, imported as
+//     the game imports them and as the viewer does.
+//  3. The benchmark terrain grids at four sizes from one fixed eye: CPU per
 //     frame against the triangles drawn.
-//  3. First, the 300 x 300 grid imported without structure (one batch of
-//     180,000 triangles): import time and the time to its first frame.
 // A frame is timed from buffer swap to buffer swap, each swap followed by
 // glFinish so that the rasteriser's threads have finished the frame's work
 // before the next frame's clock starts. CPU is the process's (all threads).
