@@ -167,11 +167,12 @@ struct ChunkGrid {
     float min_u = 0, min_v = 0, scale_u = 0, scale_v = 0;
     int nu = 1, nv = 1;
 
+    // Clamped in floating point first: a stray coordinate (huge, or not a
+    // number) lands in an edge cell instead of overflowing.
+    static int index(float f, int n) { return f >= 1.0f ? (f < float(n) ? int(f) : n - 1) : 0; }
     int cell(const float centre[3]) const
     {
-        int u = std::clamp(int((centre[axis_u] - min_u) * scale_u), 0, nu - 1);
-        int v = std::clamp(int((centre[axis_v] - min_v) * scale_v), 0, nv - 1);
-        return v * nu + u;
+        return index((centre[axis_v] - min_v) * scale_v, nv) * nu + index((centre[axis_u] - min_u) * scale_u, nu);
     }
 };
 
