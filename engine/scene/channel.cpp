@@ -318,19 +318,31 @@ void draw_instance(GV_Obi *obi)
     const float *world = GVI_obi_world_matrix(obi);
     float modelview[16];
     GVI_mat4_multiply(world, g_chn.view, modelview);
-    sgl::glLoadMatrixf(modelview);
-    if (GV_ObiRoutine pre = GVI_obi_predraw_routine(obi)) call_draw_routine(pre, obi, GV_STAT_PREDRAW_CALLS);
+    // Loaded only when something is drawn with it: most parts of a large
+    // model lie outside the view.
+    bool loaded = false;
+    auto load = [&] {
+        if (!loaded) sgl::glLoadMatrixf(modelview);
+        loaded = true;
+    };
+    if (GV_ObiRoutine pre = GVI_obi_predraw_routine(obi)) {
+        load();
+        call_draw_routine(pre, obi, GV_STAT_PREDRAW_CALLS);
+    }
     if (GV_Geometry *geo = geometry_of(obi)) {
         GV_GeoView view;
         GVI_mat4_multiply(world, g_chn.clip, view.clip);
         eye_in_model(modelview, view.eye);
         view.clip_z = g_chn.slot != 2;
-        g_chn.polygons_drawn += GV_geo_draw(geo, &view);
+        if (geo->box_status != 0 || !GV_geo_box_outside(geo->box, view.clip, view.clip_z)) {
+            load();
+            g_chn.polygons_drawn += GV_geo_draw(geo, &view);
+        }
     }
-    bool reload = GVI_obi_first_child(obi) != nullptr;
+    if (GVI_obi_first_child(obi)) loaded = false;  // the children load their own
     draw_children(obi);
     if (GV_ObiRoutine post = GVI_obi_postdraw_routine(obi)) {
-        if (reload) sgl::glLoadMatrixf(modelview);
+        load();
         call_draw_routine(post, obi, GV_STAT_POSTDRAW_CALLS);
     }
     GVI_sys_statistics()[GV_STAT_INSTANCES_DRAWN]++;
