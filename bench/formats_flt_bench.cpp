@@ -14,49 +14,13 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "bench/support/terrain_grid.h"
+
 namespace {
 
 constexpr int GRID = 300;
-constexpr double CELL = 100.0;
 
-// A rolling terrain: one object per row, a face per cell with its own four
-// vertices (position, normal, UV, packed colour), terrain flag on.
-FltFile make_grid(int n = GRID)
-{
-    FltFile f;
-    f.header.id = "terrain";
-    f.textures.push_back({"ground.rgb", 0, 0, 0});
-    FltNode root = flt_group("terrain_grid");
-    auto height = [](int x, int y) { return 200.0 * std::sin(x * 0.05) * std::cos(y * 0.07); };
-    for (int y = 0; y < n; y++) {
-        FltNode row = flt_object("r" + std::to_string(y));
-        for (int x = 0; x < n; x++) {
-            FltNode face = flt_face();
-            FltFace &fc = face.face();
-            fc.flags = FLT_FACE_PACKED_COLOR | FLT_FACE_TERRAIN;
-            fc.packed_primary = flt_abgr(90, 140, 60);
-            fc.texture = 0;
-            fc.light_mode = FLT_LIGHT_VERTEX_COLOR;
-            const int corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (auto &c : corner) {
-                FltVertex v;
-                v.xyz[0] = (x + c[0]) * CELL;
-                v.xyz[1] = (y + c[1]) * CELL;
-                v.xyz[2] = height(x + c[0], y + c[1]);
-                v.normal[2] = 1;
-                v.uv[0] = float(c[0]);
-                v.uv[1] = float(c[1]);
-                v.flags = FLT_VERTEX_PACKED_COLOR;
-                v.packed_color = flt_abgr(uint8_t(100 + x % 50), 150, 70);
-                fc.vertices.push_back(flt_add_vertex(f, v));
-            }
-            row.children.push_back(std::move(face));
-        }
-        root.children.push_back(std::move(row));
-    }
-    f.nodes.push_back(std::move(root));
-    return f;
-}
+FltFile make_grid(int n = GRID) { return bench_terrain_grid(n, {.textured = true}); }
 
 struct Files {
     std::filesystem::path dir;
@@ -168,7 +132,7 @@ void BM_OsgconvReadGrid(benchmark::State &state)
 
 BENCHMARK(BM_FltReadGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FltReadGridOsgExport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FltReadGridSize)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FltReadGridSize)->Arg(75)->Arg(150)->Arg(212)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FltReadGridFromDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FltWriteGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OsgconvReadGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

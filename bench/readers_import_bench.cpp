@@ -15,54 +15,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/support/terrain_grid.h"
 #include "engine/cmd/cms.h"
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
 #include "engine/core/surface.h"
 #include "engine/core/sys.h"
-#include "formats/openflight.h"
 
 namespace {
-
-constexpr double CELL = 100.0;
-
-// A rolling terrain of n x n quads: one object per row, each face with its
-// own four vertices (position, normal, packed colour), terrain flag on.
-FltFile make_grid(int n)
-{
-    FltFile f;
-    f.header.revision = 1610;
-    f.header.id = "terrain";
-    f.colors.assign(1024, 0xFFFFFFFFu);
-    FltNode root = flt_group("terrain_grid");
-    auto height = [](int x, int y) { return 200.0 * std::sin(x * 0.05) * std::cos(y * 0.07); };
-    for (int y = 0; y < n; y++) {
-        FltNode row = flt_object("r" + std::to_string(y));
-        for (int x = 0; x < n; x++) {
-            FltNode face = flt_face();
-            FltFace &fc = face.face();
-            fc.flags = FLT_FACE_PACKED_COLOR | FLT_FACE_TERRAIN;
-            fc.packed_primary = flt_abgr(90, 140, 60);
-            fc.light_mode = FLT_LIGHT_VERTEX_COLOR_LIT;
-            const int corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (auto &c : corner) {
-                FltVertex v;
-                v.opcode = FLT_OP_VERTEX_CN;
-                v.xyz[0] = (x + c[0]) * CELL;
-                v.xyz[1] = (y + c[1]) * CELL;
-                v.xyz[2] = height(x + c[0], y + c[1]);
-                v.normal[2] = 1;
-                v.flags = FLT_VERTEX_PACKED_COLOR;
-                v.packed_color = flt_abgr(uint8_t(100 + x % 50), 150, 70);
-                fc.vertices.push_back(flt_add_vertex(f, v));
-            }
-            row.children.push_back(std::move(face));
-        }
-        root.children.push_back(std::move(row));
-    }
-    f.nodes.push_back(std::move(root));
-    return f;
-}
 
 bool have_osgconv() { return system("command -v osgconv >/dev/null 2>&1") == 0; }
 
@@ -82,11 +42,9 @@ Files &files()
         static char remove_at_exit[4096];
         snprintf(remove_at_exit, sizeof remove_at_exit, "%s", fs.dir.c_str());
         std::atexit([] { std::filesystem::remove_all(remove_at_exit); });
-        for (int n : {75, 150, 300}) {
-            std::vector<uint8_t> bytes;
-            flt_write(make_grid(n), &bytes, nullptr);
+        for (int n : kBenchGridSizes) {
             std::string path = (fs.dir / ("grid" + std::to_string(n) + ".flt")).string();
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+            bench_write_terrain_grid(n, path);
             fs.ours[n] = path;
         }
         if (have_osgconv()) {
@@ -124,7 +82,7 @@ void import(benchmark::State &state, const std::string &path)
 }
 
 void BM_ImportOurGrid(benchmark::State &state) { import(state, files().ours[int(state.range(0))]); }
-BENCHMARK(BM_ImportOurGrid)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportOurGrid)->Arg(75)->Arg(150)->Arg(212)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportOsgExport300(benchmark::State &state)
 {

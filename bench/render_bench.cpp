@@ -1,14 +1,19 @@
 // Render layer against raw GL in the same process: the empty frame loop and
-// about 65,000 lit triangles drawn from a display list.
+// about 65,000 lit triangles drawn from a display list, and the same
+// triangles as a static mesh of the layer (shared vertices in buffer
+// objects): what compiling and drawing each form costs.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/sys.h"
 #include "engine/render/hw.h"
+#include "engine/render/mesh.h"
 #include "engine/render/sgl.h"
 
 namespace {
@@ -122,6 +127,64 @@ void BM_LitTrianglesLayerList(benchmark::State &state)
     ::glDeleteLists(list, 1);
 }
 
+// The terrain as a static mesh: one vertex per grid corner, indexed.
+GVL_Mesh *compile_mesh()
+{
+    const Mesh &m = terrain();
+    std::vector<GVL_MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::map<std::tuple<float, float, float>, uint32_t> index_of;
+    for (size_t i = 0; i < m.pos.size(); i += 3) {
+        auto key = std::make_tuple(m.pos[i], m.pos[i + 1], m.pos[i + 2]);
+        auto it = index_of.find(key);
+        if (it == index_of.end()) {
+            GVL_MeshVertex v = {{m.pos[i], m.pos[i + 1], m.pos[i + 2]}, {m.normal[i], m.normal[i + 1], m.normal[i + 2]},
+                                {0.4f, 0.7f, 0.3f, 1.0f}, {0, 0}};
+            it = index_of.emplace(key, uint32_t(vertices.size())).first;
+            vertices.push_back(v);
+        }
+        indices.push_back(it->second);
+    }
+    return GVL_mesh_create(vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+}
+
+void BM_LitTrianglesLayerMesh(benchmark::State &state)
+{
+    setup_view();
+    GVL_Mesh *mesh = compile_mesh();
+    int count = kGrid * kGrid * 6;
+    lit_state();
+    for (auto _ : state) {
+        sgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GVL_mesh_draw(mesh, GL_TRIANGLES, 0, count, 0, (kGrid + 1) * (kGrid + 1) - 1);
+        sgl::glFinish();
+    }
+    GVL_mesh_free(mesh);
+    state.counters["triangles"] = (double)(kGrid * kGrid * 2);
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// Compiling the two forms (the mesh's time includes finding shared vertices).
+void BM_CompileLayerList(benchmark::State &state)
+{
+    setup_view();
+    for (auto _ : state) {
+        GLuint list = compile_through_layer();
+        sgl::glFinish();
+        ::glDeleteLists(list, 1);
+    }
+}
+
+void BM_CompileLayerMesh(benchmark::State &state)
+{
+    setup_view();
+    for (auto _ : state) {
+        GVL_Mesh *mesh = compile_mesh();
+        sgl::glFinish();
+        GVL_mesh_free(mesh);
+    }
+}
+
 void BM_LitTrianglesRawList(benchmark::State &state)
 {
     setup_view();
@@ -185,6 +248,9 @@ void BM_EmptyFrameLoop(benchmark::State &state)
 
 BENCHMARK(BM_LitTrianglesLayerList)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LitTrianglesRawList)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LitTrianglesLayerMesh)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_CompileLayerList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompileLayerMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImmediateQuadsLayer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ImmediateQuadsRaw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EmptyFrameLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -86,13 +86,17 @@ function(volo_fuzz_targets dir)
 endfunction()
 
 # volo_benchmarks(DIR): bench/name_bench.cpp becomes the program bench_name
-# (Google Benchmark); benchmarks are run by hand, never by make test.
+# (Google Benchmark); benchmarks are run by hand, never by make test. Helpers
+# shared by the benchmarks sit in DIR/support.
 function(volo_benchmarks dir)
   file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_bench.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/support/*.cpp)
+  add_library(volo_bench_support STATIC ${helpers})
+  target_link_libraries(volo_bench_support PUBLIC gvgame)
   foreach(src IN LISTS benches)
     get_filename_component(base ${src} NAME_WE)
     string(REGEX REPLACE "_bench$" "" base ${base})
     add_executable(bench_${base} ${src})
-    target_link_libraries(bench_${base} PRIVATE gvgame benchmark::benchmark)
+    target_link_libraries(bench_${base} PRIVATE volo_bench_support gvgame benchmark::benchmark)
   endforeach()
 endfunction()

@@ -489,8 +489,12 @@ struct Builder {
         gather(node, depth, alpha_method, faces, kids);
         int stats[4] = {0, 0, 0, 0};
         if (GV_Geometry *geo = geometry(faces, origin, stats)) {
-            if (geo->box_status == 0) GVI_obd_set_geometry(obd, geo, geo->box, 0);
-            else GV_geo_free(geo);
+            if (geo->box_status == 0) {
+                GV_geo_prepare(geo);  // shared vertices and chunks now, not at the first frame
+                GVI_obd_set_geometry(obd, geo, geo->box, 0);
+            } else {
+                GV_geo_free(geo);
+            }
         }
         for (int i = 0; i < 4; i++)
             if (stats[i]) GV_obd_set_statistic(obd, i, stats[i]);

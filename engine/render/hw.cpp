@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/env.h"
+#include "engine/render/mesh.h"
 #include "engine/render/sgl.h"
 #include "engine/render/texmem.h"
 #include "engine/render/trace.h"
@@ -52,6 +53,7 @@ struct HwState {
     int gamma_tex_w = 0, gamma_tex_h = 0;
     int board_opened = -1;
     bool picture_finished = false;
+    int generation = 0;                 // contexts opened so far
 };
 HwState g_hw;
 
@@ -279,6 +281,7 @@ int GVL_hw_open_context()
     }
     GVP_win_set_vsync(headless ? 0 : 1);
     g_hw.open = true;
+    g_hw.generation++;
     load_extra();
     read_info();
     GVP_win_inq_size(&g_hw.info.width, &g_hw.info.height);
@@ -291,6 +294,8 @@ int GVL_hw_open_context()
 }
 
 bool GVL_hw_context_open() { return g_hw.open; }
+
+int GVL_hw_inq_context_generation() { return g_hw.generation; }
 
 const GVL_HwInfo &GVL_hw_inq_info() { return g_hw.info; }
 
@@ -401,6 +406,9 @@ void GVL_hw_shutdown()
         g.DeleteSync(g_hw.pending.front());
         g_hw.pending.pop_front();
     }
+    GVL_mesh_release_arrays();
     GVP_win_close();
+    int generation = g_hw.generation;
     g_hw = HwState();
+    g_hw.generation = generation;
 }

@@ -20,6 +20,8 @@ struct GVL_HwInfo {
 // Returns 0, or -1 when no context can be made.
 int GVL_hw_open_context();
 bool GVL_hw_context_open();
+// Counts the contexts opened so far: GL objects made in an earlier one are gone.
+int GVL_hw_inq_context_generation();
 const GVL_HwInfo &GVL_hw_inq_info();
 bool GVL_hw_has_extension(const char *name);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/hw.h"
+#include "engine/render/mesh.h"
 #include "engine/render/texmem.h"
 #include "engine/render/trace.h"
 
@@ -28,9 +29,8 @@ struct TextureInfo {
 struct SglState {
     // Primitive being built: -1 outside glBegin/glEnd.
     int mode = -1;
-    Vertex *vertices = nullptr;
+    std::vector<Vertex> vertices;  // grows geometrically: any primitive costs time linear in its size
     int count = 0;
-    int capacity = 0;
     // Pooling: a finished primitive of mode pooled_mode waits in the buffer.
     bool pooling = false;
     int pooled_mode = -1;
@@ -65,21 +65,20 @@ bool poolable(int mode)
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-void grow_buffer()
+void grow_buffer() { g_sgl.vertices.resize(std::max<size_t>(256, 2 * g_sgl.vertices.size())); }
+
+void restore_attributes()
 {
-    // The buffer grows 256 vertices at a time.
-    int capacity = g_sgl.capacity + 256;
-    Vertex *grown = new Vertex[capacity];
-    if (g_sgl.count) memcpy(grown, g_sgl.vertices, sizeof(Vertex) * g_sgl.count);
-    delete[] g_sgl.vertices;
-    g_sgl.vertices = grown;
-    g_sgl.capacity = capacity;
+    ::glColor4fv(g_sgl.color);
+    ::glNormal3fv(g_sgl.normal);
+    ::glTexCoord2fv(g_sgl.tc);
 }
 
 void draw_buffer(int mode)
 {
     if (g_sgl.count == 0) return;
-    const Vertex *v = g_sgl.vertices;
+    GVL_mesh_release_arrays();
+    const Vertex *v = g_sgl.vertices.data();
     ::glEnableClientState(GL_VERTEX_ARRAY);
     ::glEnableClientState(GL_COLOR_ARRAY);
     ::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -94,9 +93,7 @@ void draw_buffer(int mode)
     ::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     ::glDisableClientState(GL_NORMAL_ARRAY);
     // Drawing from arrays leaves GL's current colour undefined: restore ours.
-    ::glColor4fv(g_sgl.color);
-    ::glNormal3fv(g_sgl.normal);
-    ::glTexCoord2fv(g_sgl.tc);
+    restore_attributes();
     g_sgl.counters.vertices += g_sgl.count;
     g_sgl.count = 0;
 }
@@ -117,7 +114,7 @@ void set_color(float r, float g, float b, float a)
 void add_vertex(float x, float y, float z)
 {
     if (g_sgl.mode < 0) return;  // a vertex outside glBegin/glEnd has no meaning
-    if (g_sgl.count == g_sgl.capacity) grow_buffer();
+    if (g_sgl.count == (int)g_sgl.vertices.size()) grow_buffer();
     Vertex &v = g_sgl.vertices[g_sgl.count++];
     v.pos[0] = x;
     v.pos[1] = y;
@@ -178,7 +175,7 @@ void GVL_sgl_set_vertex_pooling(bool on)
     g_sgl.pooling = on;
 }
 
-int GVL_sgl_inq_vertex_capacity() { return g_sgl.capacity; }
+int GVL_sgl_inq_vertex_capacity() { return (int)g_sgl.vertices.size(); }
 GVL_SglCounters GVL_sgl_inq_counters() { return g_sgl.counters; }
 void GVL_sgl_reset_counters() { g_sgl.counters = {0, 0}; }
 
@@ -199,12 +196,13 @@ void GVL_sgl_set_window_size(int width, int height)
     g_sgl.window_height = height;
 }
 
+void GVI_sgl_restore_attributes() { restore_attributes(); }
+
 void GVL_sgl_reset_state()
 {
     flush();
-    ::glColor4fv(g_sgl.color);
-    ::glNormal3fv(g_sgl.normal);
-    ::glTexCoord2fv(g_sgl.tc);
+    GVL_mesh_release_arrays();
+    restore_attributes();
     ::glBindTexture(GL_TEXTURE_2D, g_sgl.bound_texture);
 }
 
@@ -305,6 +303,7 @@ void glRasterPos2f(GLfloat x, GLfloat y)
 {
     GVL_TRACE("glRasterPos2f(%g, %g)", x, y);
     flush();
+    GVL_mesh_release_arrays();
     ::glRasterPos2f(x, y);
 }
 
@@ -521,10 +520,29 @@ GLint gluBuild2DMipmaps(GLenum target, GLint components, GLsizei width, GLsizei 
 
 GLuint glGenLists(GLsizei range) { GVL_TRACE("glGenLists(%d)", range); flush(); return ::glGenLists(range); }
 void glDeleteLists(GLuint list, GLsizei range) { GVL_TRACE("glDeleteLists(%u, %d)", list, range); flush(); ::glDeleteLists(list, range); }
-void glNewList(GLuint list, GLenum mode) { GVL_TRACE("glNewList(%u, %u)", list, mode); flush(); ::glNewList(list, mode); }
+void glNewList(GLuint list, GLenum mode)
+{
+    GVL_TRACE("glNewList(%u, %u)", list, mode);
+    flush();
+    GVL_mesh_release_arrays();
+    ::glNewList(list, mode);
+}
 void glEndList() { GVL_TRACE("glEndList()"); flush(); ::glEndList(); }
-void glCallList(GLuint list) { GVL_TRACE("glCallList(%u)", list); flush(); ::glCallList(list); }
-void glCallLists(GLsizei n, GLenum type, const void *lists) { GVL_TRACE("glCallLists(%d, %u)", n, type); flush(); ::glCallLists(n, type, lists); }
+// A list may draw in the current colour: it must be the layer's.
+void glCallList(GLuint list)
+{
+    GVL_TRACE("glCallList(%u)", list);
+    flush();
+    GVL_mesh_release_arrays();
+    ::glCallList(list);
+}
+void glCallLists(GLsizei n, GLenum type, const void *lists)
+{
+    GVL_TRACE("glCallLists(%d, %u)", n, type);
+    flush();
+    GVL_mesh_release_arrays();
+    ::glCallLists(n, type, lists);
+}
 void glListBase(GLuint base)
 {
     GVL_TRACE("glListBase(%u)", base);
@@ -543,6 +561,7 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         return;
     }
     flush();
+    GVL_mesh_release_arrays();
     ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     ::glBitmap(width, height, xorig, yorig, xmove, ymove, bitmap);
 }

@@ -140,7 +140,7 @@ void GVL_sgl_set_window_size(int width, int height);
 void GVL_sgl_set_vertex_pooling(bool on);
 // Draws what is pooled (done by every state change and by the buffer swap).
 void GVL_sgl_flush_pool();
-// Capacity of the vertex buffer in vertices (it grows 256 at a time).
+// Capacity of the vertex buffer in vertices (it doubles when full).
 int GVL_sgl_inq_vertex_capacity();
 
 // Drawing counters since the last reset: primitives and vertices sent.
@@ -154,3 +154,6 @@ void GVL_sgl_reset_counters();
 // Leaves or enters the layer's own GL state after another part of the
 // program drew through GL directly (benchmarks and the frame buffer lock).
 void GVL_sgl_reset_state();
+// Gives GL the layer's current colour, normal and texture coordinates again
+// (after drawing from arrays, which leaves them undefined).
+void GVI_sgl_restore_attributes();

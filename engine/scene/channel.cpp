@@ -1,6 +1,7 @@
 #include "engine/scene/channel.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -70,7 +71,10 @@ struct ChannelModule {
     // During drawing:
     int slot = -1;
     const float *view = nullptr;
-    float eye[3] = {0, 0, 0};
+    const float *clip = nullptr;  // view x projection of the slot
+    float eye[3] = {0, 0, 0};       // the camera, for level of detail
+    float slot_eye[3] = {0, 0, 0};  // the eye of the slot's view, for drawing order
+    std::vector<std::pair<float, GV_Obi *>> order;  // scratch: siblings drawn nearest first
     int polygons_drawn = 0;
     int polygons_total = 0;
 };
@@ -194,27 +198,20 @@ const Slot &slot_matrices(GV_Chn *c, int slot)
     return s;
 }
 
-// True when the world box lies wholly outside one plane of the slot's view
-// volume. Screen space is not clipped in z.
-bool outside(const float box[6], const float clip[16], bool clip_z)
+// The eye in the frame of a model-view matrix (row vectors): the point the
+// matrix takes to the origin.
+void eye_in_model(const float mv[16], float eye[3])
 {
-    int all_out[6] = {1, 1, 1, 1, 1, 1};
-    for (int i = 0; i < 8; i++) {
-        float p[3] = {box[(i & 1) ? 1 : 0], box[(i & 2) ? 3 : 2], box[(i & 4) ? 5 : 4]};
-        float x = p[0] * clip[0] + p[1] * clip[4] + p[2] * clip[8] + clip[12];
-        float y = p[0] * clip[1] + p[1] * clip[5] + p[2] * clip[9] + clip[13];
-        float z = p[0] * clip[2] + p[1] * clip[6] + p[2] * clip[10] + clip[14];
-        float w = p[0] * clip[3] + p[1] * clip[7] + p[2] * clip[11] + clip[15];
-        all_out[0] &= x < -w;
-        all_out[1] &= x > w;
-        all_out[2] &= y < -w;
-        all_out[3] &= y > w;
-        all_out[4] &= z < -w;
-        all_out[5] &= z > w;
+    const float a = mv[0], b = mv[1], c = mv[2], d = mv[4], e = mv[5], f = mv[6], g = mv[8], h = mv[9], i = mv[10];
+    float inv[9] = {e * i - f * h, c * h - b * i, b * f - c * e, f * g - d * i, a * i - c * g,
+                    c * d - a * f, d * h - e * g, b * g - a * h, a * e - b * d};
+    float det = a * inv[0] + b * inv[3] + c * inv[6];
+    if (det == 0.0f) {
+        eye[0] = eye[1] = eye[2] = 0.0f;
+        return;
     }
-    for (int k = 0; k < (clip_z ? 6 : 4); k++)
-        if (all_out[k]) return true;
-    return false;
+    for (int k = 0; k < 3; k++)
+        eye[k] = -(mv[12] * inv[k] + mv[13] * inv[3 + k] + mv[14] * inv[6 + k]) / det;
 }
 
 void load_slot(GV_Chn *c, int slot)
@@ -236,6 +233,8 @@ void load_slot(GV_Chn *c, int slot)
     }
     g_chn.slot = slot;
     g_chn.view = s.view;
+    g_chn.clip = s.clip;
+    eye_in_model(s.view, g_chn.slot_eye);
     int *stats = GVI_sys_statistics();
     stats[GV_STAT_MATRIX_LOADS]++;
 }
@@ -258,6 +257,57 @@ void call_draw_routine(GV_ObiRoutine routine, GV_Obi *obi, int stat)
     GVI_sys_statistics()[stat]++;
 }
 
+GV_Geometry *geometry_of(GV_Obi *obi)
+{
+    GV_Obd *obd = GVI_obi_definition(obi);
+    return obd ? GVI_obd_geometry(obd) : nullptr;
+}
+
+// An instance that looks the same drawn before or after its siblings of the
+// same kind: opaque geometry, no children, no draw routines.
+bool order_free(GV_Obi *obi)
+{
+    if (GVI_obi_first_child(obi) || GVI_obi_predraw_routine(obi) || GVI_obi_postdraw_routine(obi)) return false;
+    GV_Geometry *geo = geometry_of(obi);
+    return geo && geo->box_status == 0 && GV_geo_is_opaque(geo);
+}
+
+float distance_squared_to_eye(GV_Obi *obi)
+{
+    const float *box = geometry_of(obi)->box;
+    const float *w = GVI_obi_world_matrix(obi);
+    float c[3] = {(box[0] + box[1]) * 0.5f, (box[2] + box[3]) * 0.5f, (box[4] + box[5]) * 0.5f}, d = 0;
+    for (int k = 0; k < 3; k++) {
+        float p = c[0] * w[k] + c[1] * w[4 + k] + c[2] * w[8 + k] + w[12 + k] - g_chn.slot_eye[k];
+        d += p * p;
+    }
+    return d;
+}
+
+void draw_instance(GV_Obi *obi);
+
+// Children in sibling order, except that each run of order-free siblings
+// is drawn nearest first: what near geometry hides is then not shaded.
+void draw_children(GV_Obi *obi)
+{
+    GV_Obi *child = GVI_obi_first_child(obi);
+    while (child) {
+        if (g_chn.slot == 2 || !order_free(child)) {
+            draw_instance(child);
+            child = GVI_obi_next_sibling(child);
+            continue;
+        }
+        std::vector<std::pair<float, GV_Obi *>> &order = g_chn.order;
+        size_t run = order.size();
+        for (; child && order_free(child); child = GVI_obi_next_sibling(child))
+            order.push_back({distance_squared_to_eye(child), child});
+        std::stable_sort(order.begin() + long(run), order.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = run; i < order.size(); i++) draw_instance(order[i].second);
+        order.resize(run);
+    }
+}
+
 // Draws obi and its subtree: pre-draw routine, own geometry, children,
 // post-draw routine. Matrices are composed here, so hierarchies of any
 // depth need no matrix stack.
@@ -265,22 +315,34 @@ void draw_instance(GV_Obi *obi)
 {
     if (GVI_obi_active(obi) != 1 || GVI_obi_visible(obi) != 1) return;
     if (g_chn.slot != 2 && lod_hides(obi)) return;
+    const float *world = GVI_obi_world_matrix(obi);
     float modelview[16];
-    GVI_mat4_multiply(GVI_obi_world_matrix(obi), g_chn.view, modelview);
-    sgl::glLoadMatrixf(modelview);
-    if (GV_ObiRoutine pre = GVI_obi_predraw_routine(obi)) call_draw_routine(pre, obi, GV_STAT_PREDRAW_CALLS);
-    GV_Obd *obd = GVI_obi_definition(obi);
-    if (GV_Geometry *geo = obd ? GVI_obd_geometry(obd) : nullptr) {
-        int drawn = GV_geo_draw(geo);
-        g_chn.polygons_drawn += drawn;
+    GVI_mat4_multiply(world, g_chn.view, modelview);
+    // Loaded only when something is drawn with it: most parts of a large
+    // model lie outside the view.
+    bool loaded = false;
+    auto load = [&] {
+        if (!loaded) sgl::glLoadMatrixf(modelview);
+        loaded = true;
+    };
+    if (GV_ObiRoutine pre = GVI_obi_predraw_routine(obi)) {
+        load();
+        call_draw_routine(pre, obi, GV_STAT_PREDRAW_CALLS);
     }
-    bool reload = false;
-    for (GV_Obi *child = GVI_obi_first_child(obi); child; child = GVI_obi_next_sibling(child)) {
-        draw_instance(child);
-        reload = true;
+    if (GV_Geometry *geo = geometry_of(obi)) {
+        GV_GeoView view;
+        GVI_mat4_multiply(world, g_chn.clip, view.clip);
+        eye_in_model(modelview, view.eye);
+        view.clip_z = g_chn.slot != 2;
+        if (geo->box_status != 0 || !GV_geo_box_outside(geo->box, view.clip, view.clip_z)) {
+            load();
+            g_chn.polygons_drawn += GV_geo_draw(geo, &view);
+        }
     }
+    if (GVI_obi_first_child(obi)) loaded = false;  // the children load their own
+    draw_children(obi);
     if (GV_ObiRoutine post = GVI_obi_postdraw_routine(obi)) {
-        if (reload) sgl::glLoadMatrixf(modelview);
+        load();
         call_draw_routine(post, obi, GV_STAT_POSTDRAW_CALLS);
     }
     GVI_sys_statistics()[GV_STAT_INSTANCES_DRAWN]++;
@@ -349,7 +411,7 @@ void draw_scene(GV_Chn *c)
         float box[6];
         int status = 1;
         GV_obi_inq_world_bounding_box(obi, box, &status);
-        if (status == 0 && outside(box, c->slots[slot].clip, slot != 2)) {
+        if (status == 0 && GV_geo_box_outside(box, c->slots[slot].clip, slot != 2)) {
             stats[GV_STAT_INSTANCES_CULLED]++;
             continue;
         }
@@ -396,7 +458,8 @@ void draw_channel(GV_Chn *c, int width, int height, bool top_level)
         // A top-level channel erases the whole window, so the parts its
         // viewport leaves out hold no picture of an earlier frame.
         if (top_level && !c->whole_window) sgl::glDisable(GL_SCISSOR_TEST);
-        sgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Stencil too: a packed depth and stencil buffer clears fastest whole.
+        sgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         sgl::glEnable(GL_SCISSOR_TEST);
     }
     call_routine(c, 0);

@@ -1,28 +1,12 @@
 #include "engine/scene/geometry.h"
 
-#include <GL/gl.h>
 #include <cfloat>
 #include <cstring>
 
 #include "engine/core/obd.h"
-#include "engine/render/hw.h"
-#include "engine/render/sgl.h"
+#include "engine/scene/geometry_draw.h"
 
 namespace {
-
-// What the geometry code last set in the render layer, so that batches in
-// the same state do not repeat state calls.
-struct StateCache {
-    bool valid = false;
-    GV_GeoState state = {};
-};
-
-struct GeometryModule {
-    StateCache cache;
-    void (*bind_texture)(GV_Txr *) = nullptr;
-    int lighting_allowed = 1;
-};
-GeometryModule g_geo;
 
 bool same_state(const GV_GeoState &a, const GV_GeoState &b)
 {
@@ -36,7 +20,7 @@ GV_Geometry::Batch &batch_for(GV_Geometry *geo, int primitive)
     wanted.primitive = primitive;
     if (geo->batches.empty() || !same_state(geo->batches.back().state, wanted) ||
         geo->batches.back().first + geo->batches.back().count != (int)geo->vertices.size()) {
-        geo->batches.push_back({wanted, (int)geo->vertices.size(), 0, 0});
+        geo->batches.push_back({wanted, (int)geo->vertices.size(), 0});
     }
     return geo->batches.back();
 }
@@ -59,55 +43,8 @@ void add_vertices(GV_Geometry *geo, int primitive, const GV_GeoVertex *v, int n)
         }
     }
     b.count += n;
-    geo->compiled = false;
+    GVI_geo_discard_form(geo);
     geo->bvh_built = false;
-}
-
-void apply_state(const GV_GeoState &s)
-{
-    StateCache &c = g_geo.cache;
-    bool all = !c.valid;
-    if (all || s.texture != c.state.texture) {
-        if (g_geo.bind_texture) g_geo.bind_texture(s.texture);
-    }
-    if (all || s.lit != c.state.lit) {
-        if (s.lit && g_geo.lighting_allowed) {
-            sgl::glEnable(GL_LIGHTING);
-            sgl::glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-            sgl::glEnable(GL_COLOR_MATERIAL);
-        } else {
-            sgl::glDisable(GL_LIGHTING);
-        }
-    }
-    if (all || s.two_sided != c.state.two_sided) {
-        if (s.two_sided) sgl::glDisable(GL_CULL_FACE);
-        else {
-            sgl::glCullFace(GL_BACK);
-            sgl::glEnable(GL_CULL_FACE);
-        }
-        sgl::glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, s.two_sided ? 1 : 0);
-    }
-    if (all || s.blend != c.state.blend) {
-        if (s.blend) {
-            sgl::glEnable(GL_BLEND);
-            sgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            // Fully clear texels write no depth, so cut-outs need no sorting.
-            sgl::glAlphaFunc(GL_GREATER, 0.02f);
-            sgl::glEnable(GL_ALPHA_TEST);
-        } else {
-            sgl::glDisable(GL_BLEND);
-            sgl::glDisable(GL_ALPHA_TEST);
-        }
-    }
-    if (s.primitive == GV_GEO_POINTS && (all || s.point_size != c.state.point_size))
-        sgl::glPointSize(s.point_size > 0 ? s.point_size : 1.0f);
-    c.state = s;
-    c.valid = true;
-}
-
-GLenum gl_mode(int primitive)
-{
-    return primitive == GV_GEO_LINES ? GL_LINES : primitive == GV_GEO_POINTS ? GL_POINTS : GL_TRIANGLES;
 }
 
 void build_hit_data(GV_Geometry *geo)
@@ -133,16 +70,15 @@ GV_Geometry *GV_geo_create() { return new GV_Geometry(); }
 void GV_geo_free(GV_Geometry *geo)
 {
     if (!geo) return;
-    if (GVL_hw_context_open())
-        for (const GV_Geometry::Batch &b : geo->batches)
-            if (b.list) sgl::glDeleteLists(b.list, 1);
+    GVI_geo_discard_form(geo);
     delete geo;
 }
 
 void GV_geo_set_state(GV_Geometry *geo, const GV_GeoState *state)
 {
     if (!geo->batches.empty() && geo->batches.back().count == 0) geo->batches.pop_back();
-    geo->batches.push_back({*state, (int)geo->vertices.size(), 0, 0});
+    geo->batches.push_back({*state, (int)geo->vertices.size(), 0});
+    GVI_geo_discard_form(geo);
 }
 
 void GV_geo_add_triangle(GV_Geometry *geo, const GV_GeoVertex v[3])
@@ -162,43 +98,6 @@ void GV_geo_add_polygon(GV_Geometry *geo, const GV_GeoVertex *v, int n)
 void GV_geo_add_line(GV_Geometry *geo, const GV_GeoVertex v[2]) { add_vertices(geo, GV_GEO_LINES, v, 2); }
 void GV_geo_add_point(GV_Geometry *geo, const GV_GeoVertex *v) { add_vertices(geo, GV_GEO_POINTS, v, 1); }
 
-void GV_geo_compile(GV_Geometry *geo)
-{
-    if (geo->compiled || !GVL_hw_context_open()) return;
-    for (GV_Geometry::Batch &b : geo->batches) {
-        if (b.list) sgl::glDeleteLists(b.list, 1);
-        b.list = 0;
-        if (b.count == 0) continue;
-        b.list = sgl::glGenLists(1);
-        sgl::glNewList(b.list, GL_COMPILE);
-        sgl::glBegin(gl_mode(b.state.primitive));
-        for (int i = b.first; i < b.first + b.count; i++) {
-            const GV_GeoVertex &v = geo->vertices[i];
-            sgl::glNormal3fv(v.normal);
-            sgl::glColor4fv(v.color);
-            sgl::glTexCoord2fv(v.uv);
-            sgl::glVertex3fv(v.pos);
-        }
-        sgl::glEnd();
-        sgl::glEndList();
-    }
-    geo->compiled = true;
-}
-
-int GV_geo_draw(GV_Geometry *geo)
-{
-    if (!geo) return 0;
-    if (!geo->compiled) GV_geo_compile(geo);
-    for (const GV_Geometry::Batch &b : geo->batches) {
-        if (!b.list) continue;
-        apply_state(b.state);
-        sgl::glCallList(b.list);
-    }
-    return geo->triangle_count;
-}
-
-void GV_geo_reset_state_cache() { g_geo.cache.valid = false; }
-
 bool GV_geo_intersect(GV_Geometry *geo, const float origin[3], const float dir[3], float t_max, float *t,
                       float corners[3][3])
 {
@@ -216,13 +115,5 @@ void GVI_geo_init()
 {
     static const GVI_GeometryHooks hooks = {nullptr, GV_geo_free};
     GVI_obd_register_geometry_hooks(&hooks);
-    g_geo.cache.valid = false;
+    GV_geo_reset_state_cache();
 }
-
-void GV_geo_set_lighting_allowed(int allowed)
-{
-    g_geo.lighting_allowed = allowed;
-    g_geo.cache.valid = false;
-}
-
-void GV_geo_set_texture_binder(void (*bind)(GV_Txr *texture)) { g_geo.bind_texture = bind; }

@@ -42,7 +42,7 @@ TEST_F(Sgl, PrimitiveModesAtEnd)
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   std::string("glEnd: ignoring entity of type ") + names[i] + "\n");
     }
-    // Every mode 0..9 draws without a message; the buffer grows by 256.
+    // Every mode 0..9 draws without a message; the buffer holds every vertex.
     testing::internal::CaptureStderr();
     for (GLenum mode = GL_POINTS; mode <= GL_POLYGON; mode++) {
         sgl::glBegin(mode);
@@ -50,7 +50,6 @@ TEST_F(Sgl, PrimitiveModesAtEnd)
         sgl::glEnd();
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(GVL_sgl_inq_vertex_capacity() % 256, 0);
     EXPECT_GE(GVL_sgl_inq_vertex_capacity(), 300);
 }
 
