@@ -19,7 +19,7 @@
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
 #include "engine/core/surface.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "formats/openflight.h"
 
 namespace {

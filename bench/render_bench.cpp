@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/sys.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
+#include "engine/run/loop.h"
 
 namespace {
 

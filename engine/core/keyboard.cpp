@@ -10,7 +10,7 @@ struct KeyboardState {
 };
 KeyboardState g_keys;
 
-void stop_routine(int) { GV_sys_set_run_state(2); }
+void stop_routine(int) { GV_sys_set_run_state(GV_RUN_STOP); }
 
 const int kDigits[] = {46, 8, 14, 15, 22, 23, 30, 31, 38, 39};
 const int kLetters[] = {11, 36, 28, 18, 17, 19, 26, 27, 40, 34, 35, 42, 44,

@@ -29,8 +29,9 @@ inline constexpr const char *G_ENGINE_NAME = "GV";
 int G_msg(FILE *stream, int severity, int flags, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// (Re)reads G_ENV_MSG_VERBOSITY and G_ENV_MSG_FLAGS. Called by the engine's
-// environment initialisation; the first message reads them if nobody did.
+// Takes the threshold and flags from the settings G_ENV_MSG_VERBOSITY and
+// G_ENV_MSG_FLAGS. Called when the settings are read; the first message
+// takes them if nobody did.
 void G_msg_init_from_env();
 
 // Parse a severity or flag name ("WARNING", "G_MSG_SEV_WARNING", "sev_info",

@@ -12,6 +12,7 @@
 #include "engine/core/kind.h"
 #include "engine/core/message.h"
 #include "engine/core/obi.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/media/effect_util.h"
 #include "engine/media/texture.h"
@@ -277,7 +278,7 @@ GV_Txr *default_texture()
     int texturing = 0;
     GV_sys_inq_state(GV_STATE_TEXTURE, &texturing);
     if (txr || !texturing) return txr;
-    const char *file = getenv("GVU_ENV_SMOKE_TEXTURE");
+    const char *file = GV_setting_text(GVS_SMOKE_TEXTURE);
     if (!file || !*file) file = SMOKE_TEXTURE_FILE;
     bool ok = GV_txr_create(&txr) == 0 && GV_txr_set_name(txr, SMOKE_TEXTURE) == 0 &&
               GV_txr_set_file_name(txr, file) == 0 &&

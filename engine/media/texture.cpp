@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "engine/cmd/filespec.h"
-#include "engine/core/env.h"
 #include "engine/core/kind.h"
 #include "engine/core/memory.h"
 #include "engine/core/message.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/media/image_fit.h"
 #include "engine/media/image_import.h"
+#include "engine/render/environment.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 #include "engine/scene/geometry.h"
@@ -646,7 +647,7 @@ void GVI_txr_init()
     g_txr.power_of_two = option(GV_ENV_CODE_TEXTURE_PWR2_STATE, 1);
     g_txr.square = option(GV_ENV_CODE_TEXTURE_SQUARE_STATE, 0);
     g_txr.objects = option(GV_ENV_CODE_TEXTURE_OBJECT_EXT, 1);
-    g_txr.retain = GV_env_read("GV_ENV_TEXTURE_RETAIN", 0);
+    g_txr.retain = GV_setting_int(GVS_TEXTURE_RETAIN);
     g_txr.sized_formats = GVL_hw_has_extension("GL_EXT_texture");
     if (GVL_hw_context_open()) sgl::glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     GVI_img_register_importers();

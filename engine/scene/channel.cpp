@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/env.h"
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
 #include "engine/core/named.h"
 #include "engine/core/obi.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/render/sgl.h"
 #include "engine/scene/camera.h"
@@ -433,7 +433,7 @@ int GV_chn_create(GV_Chn **chn)
     c->far_distance = c->current_far = 360000.0f;
     c->erase_state = 1;
     c->erase_color[3] = 1.0f;
-    c->polygon_mode = GV_env_read("GV_ENV_POLYGON_MODE", 1, GV_ENV_POLYGON_WORDS);
+    c->polygon_mode = GV_setting_int(GVS_POLYGON_MODE);
     g_chn.channels.push_back(c);
     *chn = c;
     return 0;

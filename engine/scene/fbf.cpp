@@ -67,13 +67,10 @@ int GV_fbf_create(GV_Fbf **fbf)
 {
     if (!fbf) return -1;
     *fbf = nullptr;
+    // GV_ENV_FBF_RESOLUTION, else the default resolution (a refused value
+    // was reported when the settings were read).
     int width, height;
-    const char *text = getenv("GV_ENV_FBF_RESOLUTION");
-    if (!text || !*text || strcmp(text, "default") == 0) {
-        GVL_hw_default_resolution(&width, &height);
-    } else if (GVL_hw_parse_resolution(text, &width, &height) != 0) {
-        return -1;
-    }
+    GVL_hw_default_resolution(&width, &height);
     int board = (int)g_fbf.formats.size();
     if (board >= GV_FBF_MAX_BOARDS) return -1;
     auto *f = new GV_Fbf();

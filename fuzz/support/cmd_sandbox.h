@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "engine/cmd/cms.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 
 inline const std::string &cmd_fuzz_sandbox()
 {
@@ -56,5 +56,5 @@ inline void cmd_fuzz_reset()
     setenv("MODEL", "/a/b/tank.flt", 1);
     GVI_cms_reset();
     // As in a running engine, so that `quit` requests a stop instead of exiting.
-    GV_sys_set_run_state(1);
+    GV_sys_set_run_state(GV_RUN_RUNNING);
 }

@@ -6,8 +6,8 @@
 #include "engine/core/keyboard.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
 #include "engine/media/texture.h"
+#include "engine/run/loop.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
 #include "engine/scene/geometry.h"
@@ -186,5 +186,5 @@ void image_view_key(int code, int value)
     size_t n = g_img.images.size();
     if (value == 'n' || value == ' ') show((g_img.current + 1) % n);
     else if (value == 'b') show((g_img.current + n - 1) % n);
-    else if (value == 'q') GV_sys_set_run_state(2);
+    else if (value == 'q') GV_sys_set_run_state(GV_RUN_STOP);
 }

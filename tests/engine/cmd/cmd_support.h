@@ -13,6 +13,7 @@
 
 #include "engine/cmd/cms.h"
 #include "engine/core/message.h"
+#include "engine/core/settings.h"
 
 struct CapturedOutput {
     std::string out, err;
@@ -119,7 +120,7 @@ protected:
         env.unset("TXTPATH");
         env.unset("GV_ROOT");
         env.set("HOME", dir.path().c_str());
-        G_msg_init_from_env();
+        GVI_settings_read();
         GVI_cms_reset();
         write_file("tank.flt", "");
     }

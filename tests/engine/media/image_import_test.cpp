@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/cmd/import.h"
-#include "engine/core/env.h"
+#include "engine/core/settings.h"
 #include "engine/media/image_import.h"
 #include "engine/media/texture.h"
 #include "formats/png.h"
@@ -58,6 +58,7 @@ protected:
     void TearDown() override
     {
         unsetenv("GV_ENV_IMG_VIA_UNIX_IO");
+        GVI_settings_read();
         GVI_img_register_importers();
     }
     MediaTempDir dir{"img_import_test"};
@@ -86,6 +87,7 @@ TEST_F(ImageImport, ReadsImageMagickFilesUnderEngineSuffixes)
     };
     for (const char *via_unix_io : {"0", "1"}) {
         setenv("GV_ENV_IMG_VIA_UNIX_IO", via_unix_io, 1);
+        GVI_settings_read();
         GVI_img_register_importers();
         for (const Case &c : cases) {
             std::string cmd = "cd " + dir.path.string() + " && convert ref.png " + c.options + " sgi:" + c.file +
@@ -259,6 +261,7 @@ TEST_F(ImageImport, UnreadableFilesGiveTheImporterMessages)
     };
     for (const char *via_unix_io : {"0", "1"}) {
         setenv("GV_ENV_IMG_VIA_UNIX_IO", via_unix_io, 1);
+        GVI_settings_read();
         GVI_img_register_importers();
         for (const Case &c : cases) {
             GV_Image img;

@@ -17,7 +17,7 @@
 #include "engine/cmd/cms.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "engine/scene/geometry.h"
 #include "formats/openflight.h"
 

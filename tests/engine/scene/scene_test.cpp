@@ -7,7 +7,7 @@
 #include "engine/core/gvmath.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fog.h"

@@ -1,4 +1,4 @@
-#include "engine/core/automation.h"
+#include "engine/run/automation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/env.h"
-#include "engine/core/input_script.h"
 #include "engine/core/keyboard.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/render/hw.h"
+#include "engine/run/input_script.h"
 #include "formats/png.h"
 #include "platform/joystick.h"
 #include "platform/window.h"
@@ -64,23 +64,16 @@ void write_screenshot(const std::string &path)
 
 } // namespace
 
-double GVI_auto_clock_step()
-{
-    double step = GV_env_read_double("GV_ENV_CLOCK_STEP", 0.0);
-    return step > 0.0 ? step : 0.0;
-}
-
 void GVI_auto_init()
 {
     g_auto = AutomationState();
-    g_auto.frame_limit = GV_env_read("GV_ENV_FRAME_LIMIT", 0);
-    if (const char *shot = getenv("GV_ENV_SCREENSHOT"); shot && *shot) {
+    g_auto.frame_limit = GV_setting_int(GVS_FRAME_LIMIT);
+    if (const char *shot = GV_setting_text(GVS_SCREENSHOT); shot && *shot) {
         g_auto.screenshot = shot;
         g_auto.per_frame = g_auto.screenshot.find("%d") != std::string::npos;
-        g_auto.every = GV_env_read("GV_ENV_SCREENSHOT_EVERY", 1);
-        if (g_auto.every < 1) g_auto.every = 1;
+        g_auto.every = GV_setting_int(GVS_SCREENSHOT_EVERY);
     }
-    if (const char *script = getenv("GV_ENV_INPUT_SCRIPT"); script && *script) load_script(script);
+    if (const char *script = GV_setting_text(GVS_INPUT_SCRIPT); script && *script) load_script(script);
 }
 
 void GVI_auto_deliver_input(int frame)
@@ -105,5 +98,5 @@ void GVI_auto_before_swap(int frame, bool last)
 
 void GVI_auto_end_frame(int frame)
 {
-    if (g_auto.frame_limit > 0 && frame >= g_auto.frame_limit) GV_sys_set_run_state(2);
+    if (g_auto.frame_limit > 0 && frame >= g_auto.frame_limit) GV_sys_set_run_state(GV_RUN_STOP);
 }

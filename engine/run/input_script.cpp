@@ -1,4 +1,4 @@
-#include "engine/core/input_script.h"
+#include "engine/run/input_script.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void on_init() { g_rec.inits++; }
 void on_frame()
 {
     g_rec.frames++;
-    if (g_rec.frames == g_rec.stop_at) GV_sys_set_run_state(2);
+    if (g_rec.frames == g_rec.stop_at) GV_sys_set_run_state(GV_RUN_STOP);
 }
 void on_shutdown()
 {
