@@ -1,10 +1,12 @@
 #include "engine/run/automation.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/keyboard.h"
@@ -29,16 +31,24 @@ struct AutomationState {
 };
 AutomationState g_auto;
 
+// Only a regular file is read (a FIFO or a device could block the start or
+// never end); the reader bounds what it keeps.
 void load_script(const char *path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "GV_ENV_INPUT_SCRIPT: cannot open %s\n", path);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fprintf(stderr, "GV_ENV_INPUT_SCRIPT: cannot open %s: %s\n", path, strerror(errno));
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    g_auto.script = GVI_input_script_parse(text.str(), path);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fprintf(stderr, "GV_ENV_INPUT_SCRIPT: %s is not a regular file\n", path);
+        close(fd);
+        return;
+    }
+    FILE *in = fdopen(fd, "r");
+    g_auto.script = GVI_input_script_read(in, path);
+    fclose(in);
 }
 
 void deliver(const GVI_ScriptEvent &e)

@@ -33,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fpu.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 
 namespace {
@@ -51,6 +52,7 @@ struct LoopState {
     bool swap_after_draw = true;
     // Mouse-input arena inside the window, in pixels; width 0 = whole window.
     int arena[4] = {0, 0, 0, 0};
+    bool trap_fp = false;  // GV_ENV_TRAP_FP: traps on in the engine's and the game's own code
 };
 LoopState g_loop;
 
@@ -120,14 +122,17 @@ void dispatch_window_messages()
     }
 }
 
-// The keyboard device, then one console character.
+// The keyboard device (at most kKeyboardBytesPerFrame a frame, so that a
+// device that never runs dry cannot hold the frame), then one console
+// character.
+constexpr int kKeyboardBytesPerFrame = 256;
+
 void read_input_devices()
 {
     if (g_loop.keyboard_device >= 0) {
-        unsigned char buf[64];
-        ssize_t n;
-        while ((n = read(g_loop.keyboard_device, buf, sizeof buf)) > 0)
-            for (ssize_t i = 0; i < n; i++) GVI_key_deliver_char(buf[i] & 127, 1);
+        unsigned char buf[kKeyboardBytesPerFrame];
+        ssize_t n = read(g_loop.keyboard_device, buf, sizeof buf);
+        for (ssize_t i = 0; i < n; i++) GVI_key_deliver_char(buf[i] & 127, 1);
     }
     if (g_loop.console_keyboard && !GVI_sys_inq_window_open()) {
         if (!GVP_console_enabled()) GVP_console_enable();
@@ -136,6 +141,18 @@ void read_input_devices()
             if (c >= 0) GVI_key_deliver_char(c, 1);
         }
     }
+}
+
+// Floating-point traps (GV_ENV_TRAP_FP) are on only while the engine's and
+// the game's own code runs, never while the GL driver is called (it does
+// not expect them: Mesa raises them while it creates its context).
+void own_code_begins() { if (g_loop.trap_fp) GVP_fpu_set_traps(true); }
+void own_code_ends() { if (g_loop.trap_fp) GVP_fpu_set_traps(false); }
+
+// A termination signal asks the engine to stop at the end of this frame.
+void take_stop_request()
+{
+    if (GVP_signals_stop_requested()) GV_sys_set_run_state(GV_RUN_STOP);
 }
 
 int frame_number()
@@ -198,6 +215,7 @@ void GV_sys_set_application(const GV_Application *app)
 
 int GV_sys_run(int argc, char **argv)
 {
+    GVP_signals_install();
     const GV_Application *app = g_loop.app;
     if (app && app->parse_options) app->parse_options(argc, argv);
     GV_sys_set_user_init(app ? app->init : nullptr);
@@ -227,7 +245,8 @@ int GV_sys_init()
     // The environment: the graphics context (the render layer's own
     // settings are read when it opens) and the inquirable values.
     const char *trap = GV_setting_text(GVS_TRAP_FP);
-    GVP_fpu_set_traps(trap && trap[0] == '1');
+    g_loop.trap_fp = trap && trap[0] == '1';
+    GVP_fpu_set_traps(false);
     GVI_env_init();
     GVI_auto_init();
     if (GV_setting_int(GVS_DUMP_CONFIG)) GVI_settings_dump(stderr);
@@ -282,13 +301,16 @@ int GV_sys_frame()
     // Window messages, then scripted input as if it came from the window,
     // then the input devices.
     dispatch_window_messages();
+    take_stop_request();
     GVI_auto_deliver_input(frame);
     read_input_devices();
+    own_code_begins();
     if (g_loop.frame) g_loop.frame();
     g_loop.sim_calls = GVI_sim_pass();
     GVI_cam_frame();
     GVI_chn_frame();
     GVI_trail_frame();
+    own_code_ends();
     draw_and_swap();
     GVI_auto_end_frame(frame);
     return 0;
