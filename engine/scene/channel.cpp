@@ -158,10 +158,10 @@ const Slot &slot_matrices(GV_Chn *c, int slot)
     float offset[16];
     rotation4(c->view_offset, offset);
     switch (slot) {
-    case 0:
-    case 1: {
+    case GV_VIEW_WORLD:
+    case GV_VIEW_VIEWER: {
         float eye[16];
-        if (slot == 0 && c->camera) GVI_mat4_multiply(offset, GVI_cam_world_matrix(c->camera), eye);
+        if (slot == GV_VIEW_WORLD && c->camera) GVI_mat4_multiply(offset, GVI_cam_world_matrix(c->camera), eye);
         else memcpy(eye, offset, sizeof eye);
         rigid_inverse(eye, s.view);
         float fov = 0.6632251f;
@@ -172,12 +172,12 @@ const Slot &slot_matrices(GV_Chn *c, int slot)
         frustum(-half_w, half_w, -half_h, half_h, c->near_distance, c->current_far, s.projection);
         break;
     }
-    case 2:
+    case GV_VIEW_SCREEN:
         GVI_mat4_identity(s.view);
         GVI_mat4_identity(s.projection);
         s.projection[10] = 2.0f;
         break;
-    case 3:
+    case GV_VIEW_VIEWPORT:
         GVI_mat4_identity(s.view);
         ortho(c->viewport[0], c->viewport[1], c->viewport[2], c->viewport[3], -1.0f, 1.0f, s.projection);
         break;
@@ -224,7 +224,7 @@ void load_slot(GV_Chn *c, int slot)
     sgl::glLoadMatrixf(s.projection);
     sgl::glMatrixMode(GL_MODELVIEW);
     sgl::glLoadMatrixf(s.view);
-    if (slot == 2) {
+    if (slot == GV_VIEW_SCREEN) {
         // Screen space lies in front of the world whatever its z, and is
         // depth-tested only among itself.
         sgl::glDepthRange(0.0, kOverlayDepth);
@@ -264,7 +264,7 @@ void call_draw_routine(GV_ObiRoutine routine, GV_Obi *obi, int stat)
 void draw_instance(GV_Obi *obi)
 {
     if (GVI_obi_active(obi) != 1 || GVI_obi_visible(obi) != 1) return;
-    if (g_chn.slot != 2 && lod_hides(obi)) return;
+    if (g_chn.slot != GV_VIEW_SCREEN && lod_hides(obi)) return;
     float modelview[16];
     GVI_mat4_multiply(GVI_obi_world_matrix(obi), g_chn.view, modelview);
     sgl::glLoadMatrixf(modelview);
@@ -302,7 +302,7 @@ void apply_lights(GV_Chn *c)
     sgl::glGetIntegerv(GL_MAX_LIGHTS, &max_lights);
     for (int i = 0; i < max_lights; i++) sgl::glDisable(GL_LIGHT0 + i);
     if (!c->scene) return;
-    load_slot(c, 0);  // light directions are given in world space
+    load_slot(c, GV_VIEW_WORLD);  // light directions are given in world space
     for (int i = 0; i < GVI_scn_light_count(c->scene); i++) GVI_lsr_apply(GVI_scn_light(c->scene, i));
     float ambient[4] = {0, 0, 0, 1};
     sgl::glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
@@ -340,16 +340,16 @@ void draw_scene(GV_Chn *c)
         if (!GVI_kind_is(obi, GV_KIND_OBI)) continue;
         if (GVI_obi_active(obi) != 1 || GVI_obi_visible(obi) != 1) continue;
         int slot = GVI_obi_view_slot(obi);
-        if (slot < 0 || slot >= GV_VIEW_SLOTS) slot = 0;
+        if (slot < 0 || slot >= GV_VIEW_SLOTS) slot = GV_VIEW_WORLD;
         if (slot != g_chn.slot) {
             load_slot(c, slot);
-            if (slot != 2) apply_fog(c);
+            if (slot != GV_VIEW_SCREEN) apply_fog(c);
         }
         g_chn.polygons_total += subtree_polygons(obi);
         float box[6];
         int status = 1;
         GV_obi_inq_world_bounding_box(obi, box, &status);
-        if (status == 0 && outside(box, c->slots[slot].clip, slot != 2)) {
+        if (status == 0 && outside(box, c->slots[slot].clip, slot != GV_VIEW_SCREEN)) {
             stats[GV_STAT_INSTANCES_CULLED]++;
             continue;
         }

@@ -66,7 +66,7 @@ GV_Obi *quad(const char *name, GV_Txr *texture, float hx, float hy, float z, flo
     GV_Obd *obd = nullptr;
     GV_obd_open(name, &obd);
     GVI_obd_set_geometry(obd, geo, geo->box, 0);
-    GV_obd_set_view_slot(obd, 2);
+    GV_obd_set_view_slot(obd, GV_VIEW_SCREEN);
     GV_obd_set_priority(obd, priority);
     GV_obd_close(obd);
     GV_Obi *obi = nullptr;

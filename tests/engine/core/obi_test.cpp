@@ -69,7 +69,7 @@ TEST_F(Instances, InstantiationCopiesTheDefinitionDefaults)
     GV_obd_set_limits(obd, GV_LIMIT_POSITION, limits);
     GV_obd_set_limit_mask(obd, 0x3F);
     GV_obd_set_priority(obd, 5);
-    GV_obd_set_view_slot(obd, 2);
+    GV_obd_set_view_slot(obd, GV_VIEW_SCREEN);
     GV_obd_set_visible(obd, 0);
     GV_obd_set_isect_mask(obd, 6);
     GV_obd_set_sim_routine(obd, noop_routine);
@@ -345,7 +345,7 @@ TEST_F(SceneMembership, AttachRemovesDetachJoinsTheOldRootsScenesFreeRemoves)
 
     GV_obi_set_priority(gun, 7);
     GV_obi_set_priority(gun, 7);  // unchanged: no re-sort
-    GV_obi_set_view_slot(gun, 2);
+    GV_obi_set_view_slot(gun, GV_VIEW_SCREEN);
     GV_obi_set_priority(shell, 3);  // in no scene: no call
     EXPECT_EQ(g_scenes.resorted, (std::vector<GV_Obi *>{gun, gun}));
 

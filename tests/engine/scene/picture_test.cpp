@@ -44,7 +44,7 @@ GV_Obd *screen_quad()
     GV_Obd *obd = nullptr;
     GV_obd_open("SCREEN_QUAD", &obd);
     GVI_obd_set_geometry(obd, geo, geo->box, 0);
-    GV_obd_set_view_slot(obd, 2);
+    GV_obd_set_view_slot(obd, GV_VIEW_SCREEN);
     GV_obd_set_priority(obd, 2000);
     GV_obd_close(obd);
     return obd;

@@ -38,7 +38,7 @@ TEST(Scene, DrawingOrderByPriorityThenSlot)
     GV_obi_set_priority(a, 1000);
     GV_obi_set_priority(b, 1000);
     GV_obi_set_priority(overlay, 1000);
-    GV_obi_set_view_slot(overlay, 2);
+    GV_obi_set_view_slot(overlay, GV_VIEW_SCREEN);
     ASSERT_EQ(GV_scn_add_object(scn, late), 0);
     ASSERT_EQ(GV_scn_add_object(scn, overlay), 0);
     ASSERT_EQ(GV_scn_add_object(scn, a), 0);
