@@ -69,7 +69,8 @@ GVU_Ani *ani_of(GV_Obi *obi)
     return GVI_kind_is(a, GV_KIND_ANI) ? a : nullptr;
 }
 
-// Algorithm 3: the sim routine.
+// The sim routine: advances the sequence by one frame (rate -1) or by the
+// frame time, counts its loops and ends it after the last one.
 int ani_step(GV_Obi *obi, void *data)
 {
     GVU_Ani *a = ani_of(obi);
@@ -101,7 +102,7 @@ int ani_step(GV_Obi *obi, void *data)
     return 0;
 }
 
-// Algorithm 4: the pre-draw routine.
+// The pre-draw routine: shows the current frame's texture.
 int ani_draw(GV_Obi *obi, void *)
 {
     GVU_Ani *a = ani_of(obi);

@@ -244,7 +244,7 @@ const char *shown_file(const GV_Txr *t)
     return t->in_memory || t->file_path.empty() ? "<texture>" : t->file_path.c_str();
 }
 
-// Step 2: the image to define from.
+// Definition: the image to define from (in memory, or read from the file).
 int obtain_image(GV_Txr *t)
 {
     if (t->in_memory) {
@@ -288,8 +288,8 @@ int glide_levels(const GV_Image &image)
     return std::max(1, usable);
 }
 
-// Step 8: the texture parameters and texels in the render layer (the bound
-// texture object, or the display list being compiled).
+// Definition: the texture parameters and texels in the render layer (the
+// bound texture object, or the display list being compiled).
 int load_texels(GV_Txr *t, const uint8_t *pixels, bool glide)
 {
     int min_filter = effective_min_filter(t->min_filter);

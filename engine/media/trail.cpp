@@ -169,7 +169,7 @@ void append(GVU_Trail *t, const float pos[3])
     p.age = 0.0f;
 }
 
-// Algorithm 1: one frame of a trail that follows a source.
+// One frame of a trail that follows a source.
 void update(GVU_Trail *t, float dt)
 {
     int valid = 0;
@@ -261,7 +261,7 @@ GV_Txr *default_texture()
     return txr;
 }
 
-// Algorithm 2: the pre-draw routine. Points are in world space: the
+// The pre-draw routine. Points are in world space: the
 // instance's own transform is undone first.
 int draw_trail(GV_Obi *obi, void *data)
 {
