@@ -273,17 +273,10 @@ int smoke_freed(GV_Obi *obi)
 
 GV_Txr *default_texture()
 {
-    GV_Txr *txr = nullptr;
-    GV_txr_inq_by_name(SMOKE_TEXTURE, &txr);
-    int texturing = 0;
-    GV_sys_inq_state(GV_STATE_TEXTURE, &texturing);
-    if (txr || !texturing) return txr;
     const char *file = GV_setting_text(GVS_SMOKE_TEXTURE);
     if (!file || !*file) file = SMOKE_TEXTURE_FILE;
-    bool ok = GV_txr_create(&txr) == 0 && GV_txr_set_name(txr, SMOKE_TEXTURE) == 0 &&
-              GV_txr_set_file_name(txr, file) == 0 &&
-              GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE) == 0 &&
-              GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE) == 0 && GV_txr_define(txr) == 0;
+    bool ok;
+    GV_Txr *txr = GVI_effect_default_texture(SMOKE_TEXTURE, file, true, &ok);
     if (!ok) G_msg(stderr, G_MSG_SEV_WARNING, 0, "GVU_smk: warning: smoke default texture creation had problems: %s\n", file);
     return txr;
 }

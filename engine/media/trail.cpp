@@ -248,17 +248,8 @@ void draw_textured_strip(GVU_Trail *t)
 
 GV_Txr *default_texture()
 {
-    GV_Txr *txr = nullptr;
-    GV_txr_inq_by_name(TRAIL_TEXTURE, &txr);
-    int texturing = 0;
-    GV_sys_inq_state(GV_STATE_TEXTURE, &texturing);
-    if (txr || !texturing) return txr;
-    GV_txr_create(&txr);
-    GV_txr_set_name(txr, TRAIL_TEXTURE);
-    GV_txr_set_file_name(txr, TRAIL_TEXTURE_FILE);
-    GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GV_txr_define(txr);
-    return txr;
+    bool made_ok;
+    return GVI_effect_default_texture(TRAIL_TEXTURE, TRAIL_TEXTURE_FILE, false, &made_ok);
 }
 
 // The pre-draw routine. Points are in world space: the
@@ -276,7 +267,7 @@ int draw_trail(GV_Obi *obi, void *data)
     sgl::glPushMatrix();
     if (!GVI_obi_is_identity(obi) || GVI_obi_parent(obi)) {
         float inverse[16];
-        GVI_effect_affine_inverse(GVI_obi_world_matrix(obi), inverse);
+        GVI_mat4_affine_inverse(GVI_obi_world_matrix(obi), inverse);
         sgl::glMultMatrixf(inverse);
     }
     sgl::glColor4fv(t->color);

@@ -93,20 +93,6 @@ void rotation4(const float angles[3], float m[16])
         for (int col = 0; col < 3; col++) m[row * 4 + col] = r[row * 3 + col];
 }
 
-// Inverse of a rotation-and-translation matrix (row vectors).
-void rigid_inverse(const float m[16], float out[16])
-{
-    float t[16];
-    for (int row = 0; row < 3; row++) {
-        for (int col = 0; col < 3; col++) t[row * 4 + col] = m[col * 4 + row];
-        t[row * 4 + 3] = 0.0f;
-    }
-    for (int col = 0; col < 3; col++)
-        t[12 + col] = -(m[12] * t[col] + m[13] * t[4 + col] + m[14] * t[8 + col]);
-    t[15] = 1.0f;
-    memcpy(out, t, sizeof t);
-}
-
 void frustum(float l, float r, float b, float t, float n, float f, float m[16])
 {
     memset(m, 0, 16 * sizeof(float));
@@ -163,7 +149,7 @@ const Slot &slot_matrices(GV_Chn *c, int slot)
         float eye[16];
         if (slot == GV_VIEW_WORLD && c->camera) GVI_mat4_multiply(offset, GVI_cam_world_matrix(c->camera), eye);
         else memcpy(eye, offset, sizeof eye);
-        rigid_inverse(eye, s.view);
+        GVI_mat4_affine_inverse(eye, s.view);
         float fov = 0.6632251f;
         if (c->camera) GV_cam_inq_field_of_view(c->camera, &fov);
         c->current_far = effective_far(c);

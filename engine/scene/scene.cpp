@@ -273,26 +273,6 @@ bool segment_hits_box(const float box[6], const float p0[3], const float d[3], f
     return true;
 }
 
-// Inverse of an affine matrix in the row-vector convention.
-bool affine_inverse(const float m[16], float out[16])
-{
-    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-    float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (std::fabs(det) < 1e-30f) return false;
-    float s = 1.0f / det;
-    float r[9] = {(e * i - f * h) * s, (c * h - b * i) * s, (b * f - c * e) * s,
-                  (f * g - d * i) * s, (a * i - c * g) * s, (c * d - a * f) * s,
-                  (d * h - e * g) * s, (b * g - a * h) * s, (a * e - b * d) * s};
-    for (int row = 0; row < 3; row++) {
-        for (int col = 0; col < 3; col++) out[row * 4 + col] = r[row * 3 + col];
-        out[row * 4 + 3] = 0.0f;
-    }
-    for (int col = 0; col < 3; col++)
-        out[12 + col] = -(m[12] * r[col] + m[13] * r[3 + col] + m[14] * r[6 + col]);
-    out[15] = 1.0f;
-    return true;
-}
-
 void test_instance(GV_Obi *obi, const float p0[3], const float d[3], IsectQuery &q)
 {
     if ((GVI_obi_isect_mask(obi) & q.mask) || !GVI_obi_active(obi) || !GVI_obi_visible(obi)) return;
@@ -307,7 +287,7 @@ void test_instance(GV_Obi *obi, const float p0[3], const float d[3], IsectQuery 
     if (geo && geo->triangle_count > 0) {
         const float *world = GVI_obi_world_matrix(obi);
         float inv[16];
-        if (affine_inverse(world, inv)) {
+        if (GVI_mat4_affine_inverse(world, inv) == 0) {
             // The segment in the instance's frame keeps its parameter t.
             float lp[3], lq[3], ld[3], end[3] = {p0[0] + d[0], p0[1] + d[1], p0[2] + d[2]};
             GV_mat_transform_point(p0, inv, lp);

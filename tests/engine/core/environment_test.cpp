@@ -8,6 +8,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/message.h"
 #include "engine/core/settings.h"
+#include "tests/support/capture.h"
 
 TEST(EnvValue, SyntaxTable)
 {
@@ -73,16 +74,18 @@ TEST(Messages, ThresholdPrefixAndBadValue)
     setenv("G_ENV_MSG_VERBOSITY", "sev_warning", 1);
     unsetenv("G_ENV_MSG_FLAGS");
     GVI_settings_read();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(G_msg(stderr, G_MSG_SEV_INFO, 0, "hidden\n"), 0);
-    EXPECT_EQ(G_msg(stderr, G_MSG_SEV_WARNING, 0, "two\nlines\n"), 1);
-    EXPECT_EQ(G_msg(stderr, G_MSG_SEV_DETAIL, G_MSG_FLAG_FORCE | G_MSG_FLAG_SUPPRESS_PREFIX, "forced\n"), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GV: Warning: two\nGV: lines\nforced\n");
+    std::string said = capture_errors([&] {
+        EXPECT_EQ(G_msg(stderr, G_MSG_SEV_INFO, 0, "hidden\n"), 0);
+        EXPECT_EQ(G_msg(stderr, G_MSG_SEV_WARNING, 0, "two\nlines\n"), 1);
+        EXPECT_EQ(G_msg(stderr, G_MSG_SEV_DETAIL, G_MSG_FLAG_FORCE | G_MSG_FLAG_SUPPRESS_PREFIX, "forced\n"), 1);
+    });
+    EXPECT_EQ(said, "GV: Warning: two\nGV: lines\nforced\n");
 
     setenv("G_ENV_MSG_VERBOSITY", "chatty", 1);
-    testing::internal::CaptureStderr();
-    GVI_settings_read();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    std::string said2 = capture_errors([&] {
+        GVI_settings_read();
+    });
+    EXPECT_EQ(said2,
               "Unrecognized value for environment variable: G_ENV_MSG_VERBOSITY = chatty\n");
     EXPECT_EQ(G_msg_inq_threshold(), G_MSG_SEV_INFO);
     setenv("G_ENV_MSG_VERBOSITY", "", 1);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "objects_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -146,10 +147,11 @@ TEST_F(Instances, AHookFreeingTheNewInstanceFailsTheCreation)
     GV_Obd *obd = leaf_definition("GONE");
     GV_obd_set_made_hook(obd, free_self_when_made);
     GV_Obi *obi = (GV_Obi *)0x1;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(GV_obi_create(obd, &obi), -1);
-    // Not yet a root, not a child: the free reports the odd links and goes on.
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "obi_free_down_next: inconsistent parenting\n");
+    std::string said = capture_errors([&] {
+        EXPECT_EQ(GV_obi_create(obd, &obi), -1);
+        // Not yet a root, not a child: the free reports the odd links and goes on.
+    });
+    EXPECT_EQ(said, "obi_free_down_next: inconsistent parenting\n");
     EXPECT_EQ(obi, nullptr);
     EXPECT_TRUE(roots().empty());
 }

@@ -18,6 +18,7 @@
 #include "engine/media/trail.h"
 #include "engine/render/hw.h"
 #include "tests/engine/media/media_test_util.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -348,9 +349,9 @@ TEST_F(Effects, SmokeDefaultTextureFromTheEnvironmentOrWithAWarning)
     auto start_smoke = [] {
         GV_Obi *smoke = nullptr;
         GVU_smk_create(&smoke);
-        testing::internal::CaptureStderr();
-        GVU_smk_start(smoke);
-        std::string out = testing::internal::GetCapturedStderr();
+        std::string out = capture_errors([&] {
+            GVU_smk_start(smoke);
+        });
         GVU_smk_free(smoke);
         return out;
     };

@@ -14,6 +14,7 @@
 #include "engine/media/texture.h"
 #include "formats/png.h"
 #include "tests/engine/media/media_test_util.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -265,9 +266,9 @@ TEST_F(ImageImport, UnreadableFilesGiveTheImporterMessages)
         GVI_img_register_importers();
         for (const Case &c : cases) {
             GV_Image img;
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(GV_imp_import_image(c.file.c_str(), 0, &img), -1) << c.file;
-            std::string out = testing::internal::GetCapturedStderr();
+            std::string out = capture_errors([&] {
+                EXPECT_EQ(GV_imp_import_image(c.file.c_str(), 0, &img), -1) << c.file;
+            });
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
             EXPECT_EQ(img.status, -1);
             EXPECT_EQ(img.pixels, nullptr);

@@ -17,6 +17,7 @@
 #include "engine/render/sgl.h"
 #include "engine/run/loop.h"
 #include "tests/engine/media/media_test_util.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ protected:
 template <class F>
 std::string captured(F body)
 {
-    testing::internal::CaptureStderr();
-    body();
-    return testing::internal::GetCapturedStderr();
+    return capture_errors([&] {
+        body();
+    });
 }
 
 } // namespace

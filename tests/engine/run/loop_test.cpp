@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/run/loop.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -102,9 +103,9 @@ TEST(RunLoop, InputScriptArrivesOnItsFrames)
           "9 key 10 1\n",       // never reached
           f);
     fclose(f);
-    testing::internal::CaptureStderr();
-    run({{"GV_ENV_INPUT_SCRIPT", path.c_str()}, {"GV_ENV_FRAME_LIMIT", "50"}});
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = capture_errors([&] {
+        run({{"GV_ENV_INPUT_SCRIPT", path.c_str()}, {"GV_ENV_FRAME_LIMIT", "50"}});
+    });
     std::vector<std::string> expected = {"2:83:1", "3:82:1", "4:83:0", "5:513:27"};
     EXPECT_EQ(g_rec.keys, expected);
     EXPECT_EQ(g_rec.frames, 5);
