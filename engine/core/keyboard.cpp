@@ -1,5 +1,6 @@
 #include "engine/core/keyboard.h"
 
+#include "engine/core/message.h"
 #include "engine/core/sys.h"
 
 namespace {
@@ -81,7 +82,7 @@ void GVI_key_table_init()
 
 int GV_key_bind(int character, GV_KeyTableRoutine routine)
 {
-    if (character < 0 || character > 127) return -1;
+    if (character < 0 || character > 127) return GVI_refuse(__func__, "character is not 0 to 127");
     g_keys.table[character] = routine;
     return 0;
 }

@@ -164,3 +164,9 @@ int G_msg(FILE *stream, int severity, int flags, const char *format, ...)
     }
     return 1;
 }
+
+int GVI_refuse(const char *operation, const char *why)
+{
+    G_msg(stderr, G_MSG_SEV_DETAIL, 0, "%s: %s\n", operation, why);
+    return -1;
+}

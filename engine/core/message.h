@@ -42,3 +42,8 @@ int G_msg_parse_flags(const char *text, int *flags);
 // Current threshold and flags.
 int G_msg_inq_threshold();
 int G_msg_inq_flags();
+
+// A public operation that refuses what it was given says why in one line at
+// DETAIL severity ("GV: GV_chn_set_near: distance is not above 0") and
+// returns -1, its result.
+int GVI_refuse(const char *operation, const char *why);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/message.h"
 #include "engine/core/timing.h"
 #include "platform/clock.h"
 
@@ -29,7 +30,7 @@ int GV_sys_set_run_state(int state)
 
 int GV_sys_inq_run_state(int *state)
 {
-    if (!state) return -1;
+    if (!state) return GVI_refuse(__func__, "state is null");
     *state = g_sys.run_state;
     return 0;
 }
@@ -42,24 +43,24 @@ void GVI_sys_store_state(int id, int value)
 
 int GV_sys_inq_state(int id, int *value)
 {
-    if (!value) return -1;
+    if (!value) return GVI_refuse(__func__, "value is null");
     switch (id) {
     case GV_STATE_FOG: *value = g_sys.fog_state; return 0;
     case GV_STATE_TEXTURE: *value = g_sys.texture_state; return 0;
-    default: *value = 0; return -1;
+    default: *value = 0; return GVI_refuse(__func__, "id is not a switch");
     }
 }
 
 int GV_sys_inq_frame_time(float *seconds)
 {
-    if (!seconds) return -1;
+    if (!seconds) return GVI_refuse(__func__, "seconds is null");
     *seconds = GVI_timing_frame_time(g_sys.frame_number);
     return 0;
 }
 
 int GV_sys_inq_frame_rate(float *rate)
 {
-    if (!rate) return -1;
+    if (!rate) return GVI_refuse(__func__, "rate is null");
     float t = GVI_timing_frame_time(g_sys.frame_number);
     *rate = t > 0.0f ? 1.0f / t : 0.0f;
     return 0;
@@ -67,21 +68,21 @@ int GV_sys_inq_frame_rate(float *rate)
 
 int GV_sys_inq_time(int64_t *millis)
 {
-    if (!millis) return -1;
+    if (!millis) return GVI_refuse(__func__, "millis is null");
     *millis = GVP_clock_ticks_ms();
     return 0;
 }
 
 int GV_sys_inq_clock(double *seconds)
 {
-    if (!seconds) return -1;
+    if (!seconds) return GVI_refuse(__func__, "seconds is null");
     *seconds = GVI_timing_clock();
     return 0;
 }
 
 int GV_sys_inq_frame_number(int *frame)
 {
-    if (!frame) return -1;
+    if (!frame) return GVI_refuse(__func__, "frame is null");
     *frame = g_sys.frame_number;
     return 0;
 }
@@ -91,7 +92,7 @@ void GVI_sys_reset_frames() { g_sys.frame_number = 0; }
 
 int GV_sys_inq_statistics(int counters[GV_STAT_COUNT])
 {
-    if (!counters) return -1;
+    if (!counters) return GVI_refuse(__func__, "counters is null");
     memcpy(counters, g_sys.last_stats, sizeof g_sys.last_stats);
     return 0;
 }

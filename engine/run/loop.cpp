@@ -359,6 +359,6 @@ int GV_sys_set_state(int id, int value)
         GVI_txr_set_texturing(value);
         return 0;
     default:
-        return -1;
+        return GVI_refuse(__func__, "id is not a switch");
     }
 }

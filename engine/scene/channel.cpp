@@ -8,6 +8,7 @@
 
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/named.h"
 #include "engine/core/obi.h"
 #include "engine/core/settings.h"
@@ -409,7 +410,7 @@ void run_frame_routines(GV_Chn *c)
 
 int GV_chn_create(GV_Chn **chn)
 {
-    if (!chn) return -1;
+    if (!chn) return GVI_refuse(__func__, "chn is null");
     auto *c = new GV_Chn();
     c->tag = GV_KIND_CHN;
     const float vp[4] = {-1, 1, -1, 1};
@@ -427,21 +428,23 @@ int GV_chn_create(GV_Chn **chn)
 
 int GV_chn_inq_first(GV_Chn **chn)
 {
-    if (!chn) return -1;
+    if (!chn) return GVI_refuse(__func__, "chn is null");
     *chn = g_chn.channels.empty() ? nullptr : g_chn.channels.front();
     return 0;
 }
 
 int GV_chn_set_name(GV_Chn *chn, const char *name)
 {
-    if (!valid(chn) || !name) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!name) return GVI_refuse(__func__, "name is null");
     GVI_store_name(chn->name, name);
     return 0;
 }
 
 int GV_chn_set_camera(GV_Chn *chn, GV_Cam *cam)
 {
-    if (!valid(chn) || (cam && !GVI_cam_is_camera(cam))) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (cam && !GVI_cam_is_camera(cam)) return GVI_refuse(__func__, "cam is not a camera");
     chn->camera = cam;
     GVI_chn_invalidate_all();
     return 0;
@@ -449,30 +452,33 @@ int GV_chn_set_camera(GV_Chn *chn, GV_Cam *cam)
 
 int GV_chn_set_scene(GV_Chn *chn, GV_Scn *scn)
 {
-    if (!valid(chn) || (scn && !GVI_scn_is_scene(scn))) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (scn && !GVI_scn_is_scene(scn)) return GVI_refuse(__func__, "scn is not a scene");
     chn->scene = scn;
     return 0;
 }
 
 int GV_chn_inq_scene(GV_Chn *chn, GV_Scn **scn)
 {
-    if (!scn) return -1;
+    if (!scn) return GVI_refuse(__func__, "scn is null");
     *scn = valid(chn) ? chn->scene : nullptr;
     return valid(chn) ? 0 : -1;
 }
 
 int GV_chn_set_parent(GV_Chn *chn, GV_Chn *parent)
 {
-    if (!valid(chn) || (parent && !valid(parent))) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (parent && !valid(parent)) return GVI_refuse(__func__, "parent is not a channel");
     for (GV_Chn *p = parent; p; p = p->parent)
-        if (p == chn) return -1;  // no cycles
+        if (p == chn) return GVI_refuse(__func__, "would make a cycle");
     chn->parent = parent;
     return 0;
 }
 
 int GV_chn_set_near(GV_Chn *chn, float distance)
 {
-    if (!valid(chn) || !(distance > 0.0f)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!(distance > 0.0f)) return GVI_refuse(__func__, "distance is not above 0");
     chn->near_distance = distance;
     memset(chn->slots, 0, sizeof chn->slots);
     return 0;
@@ -480,7 +486,8 @@ int GV_chn_set_near(GV_Chn *chn, float distance)
 
 int GV_chn_set_far(GV_Chn *chn, float distance)
 {
-    if (!valid(chn) || !(distance > 0.0f)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!(distance > 0.0f)) return GVI_refuse(__func__, "distance is not above 0");
     chn->far_distance = chn->current_far = distance;
     memset(chn->slots, 0, sizeof chn->slots);
     return 0;
@@ -488,7 +495,7 @@ int GV_chn_set_far(GV_Chn *chn, float distance)
 
 int GV_chn_inq_near_far(GV_Chn *chn, float *near_distance, float *far_distance)
 {
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     if (near_distance) *near_distance = chn->near_distance;
     if (far_distance) *far_distance = chn->far_distance;
     return 0;
@@ -496,7 +503,9 @@ int GV_chn_inq_near_far(GV_Chn *chn, float *near_distance, float *far_distance)
 
 int GV_chn_set_viewport(GV_Chn *chn, const float viewport[4])
 {
-    if (!valid(chn) || !viewport || viewport[1] <= viewport[0] || viewport[3] <= viewport[2]) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!viewport) return GVI_refuse(__func__, "viewport is null");
+    if (viewport[1] <= viewport[0] || viewport[3] <= viewport[2]) return GVI_refuse(__func__, "the viewport is empty");
     memcpy(chn->viewport, viewport, sizeof chn->viewport);
     update_whole_window(chn);
     memset(chn->slots, 0, sizeof chn->slots);
@@ -505,7 +514,8 @@ int GV_chn_set_viewport(GV_Chn *chn, const float viewport[4])
 
 int GV_chn_set_view_offset(GV_Chn *chn, const float rotation[3])
 {
-    if (!valid(chn) || !rotation) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!rotation) return GVI_refuse(__func__, "rotation is null");
     memcpy(chn->view_offset, rotation, sizeof chn->view_offset);
     memset(chn->slots, 0, sizeof chn->slots);
     return 0;
@@ -513,21 +523,23 @@ int GV_chn_set_view_offset(GV_Chn *chn, const float rotation[3])
 
 int GV_chn_set_erase_color(GV_Chn *chn, const float color[4])
 {
-    if (!valid(chn) || !color) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(chn->erase_color, color, sizeof chn->erase_color);
     return 0;
 }
 
 int GV_chn_set_erase_state(GV_Chn *chn, int state)
 {
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     chn->erase_state = state;
     return 0;
 }
 
 int GV_chn_set_routine(GV_Chn *chn, int which, GV_ChnRoutine routine, void *data)
 {
-    if (!valid(chn) || which < 0 || which > 3) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (which < 0 || which > 3) return GVI_refuse(__func__, "which is not 0 to 3");
     chn->routines[which] = {routine, data};
     return 0;
 }
@@ -539,16 +551,16 @@ int GV_chn_set_final_routine(GV_Chn *chn, GV_ChnRoutine routine, void *data)
 
 int GV_chn_set_frame_routine(GV_Chn *chn, GV_ChnRoutine routine, void *data)
 {
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     chn->frame_routine = {routine, data};
     return 0;
 }
 
 int GV_chn_inq_pointer(GV_Chn *chn, float xy[2])
 {
-    if (!xy) return -1;
+    if (!xy) return GVI_refuse(__func__, "xy is null");
     xy[0] = xy[1] = 0.0f;
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     float window[2];
     GVI_sys_inq_pointer(window);
     const float *v = chn->viewport;
@@ -559,10 +571,10 @@ int GV_chn_inq_pointer(GV_Chn *chn, float xy[2])
 
 int GV_chn_inq_view_matrix(GV_Chn *chn, int slot, float m[16])
 {
-    if (!m) return -1;
+    if (!m) return GVI_refuse(__func__, "m is null");
     if (!valid(chn) || slot < 0 || slot >= GV_VIEW_SLOTS) {
         memset(m, 0, 16 * sizeof(float));
-        return -1;
+        return GVI_refuse(__func__, valid(chn) ? "slot is not a view slot" : "chn is not a channel");
     }
     memcpy(m, slot_matrices(chn, slot).view, 16 * sizeof(float));
     return 0;
@@ -570,10 +582,10 @@ int GV_chn_inq_view_matrix(GV_Chn *chn, int slot, float m[16])
 
 int GV_chn_inq_projection_matrix(GV_Chn *chn, int slot, float m[16])
 {
-    if (!m) return -1;
+    if (!m) return GVI_refuse(__func__, "m is null");
     if (!valid(chn) || slot < 0 || slot >= GV_VIEW_SLOTS) {
         memset(m, 0, 16 * sizeof(float));
-        return -1;
+        return GVI_refuse(__func__, valid(chn) ? "slot is not a view slot" : "chn is not a channel");
     }
     memcpy(m, slot_matrices(chn, slot).projection, 16 * sizeof(float));
     return 0;
@@ -581,14 +593,15 @@ int GV_chn_inq_projection_matrix(GV_Chn *chn, int slot, float m[16])
 
 int GV_chn_inq_effective_far(GV_Chn *chn, float *distance)
 {
-    if (!distance) return -1;
+    if (!distance) return GVI_refuse(__func__, "distance is null");
     *distance = valid(chn) ? effective_far(chn) : 0.0f;
     return valid(chn) ? 0 : -1;
 }
 
 int GV_chn_inq_viewport_pixels(GV_Chn *chn, int rect[4])
 {
-    if (!valid(chn) || !rect) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!rect) return GVI_refuse(__func__, "rect is null");
     memcpy(rect, chn->pixels, sizeof chn->pixels);
     return 0;
 }
