@@ -10,18 +10,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/env.h"
 #include "engine/core/gvmath.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
 #include "engine/core/simlist.h"
-#include "engine/core/sys.h"
 #include "engine/core/timing.h"
 #include "engine/media/smoke.h"
 #include "engine/media/texture.h"
 #include "engine/media/trail.h"
+#include "engine/render/environment.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
+#include "engine/run/loop.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/env.h"
 #include "engine/media/image_fit.h"
 #include "engine/media/texture.h"
+#include "engine/render/environment.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 #include "formats/sgi.h"

@@ -20,7 +20,7 @@
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
 #include "engine/core/surface.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 
 namespace {
 

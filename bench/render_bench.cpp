@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/sys.h"
 #include "engine/render/hw.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sgl.h"
+#include "engine/run/loop.h"
 
 namespace {
 

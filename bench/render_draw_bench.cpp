@@ -35,6 +35,7 @@
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
 #include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"

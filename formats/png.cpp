@@ -3,12 +3,41 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The temporary file beside the picture, as a new or regular file: never
+// through a link, never a FIFO or a device.
+FILE *open_temporary(const std::string &temp)
+{
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return fdopen(fd, "wb");
+}
+
+} // namespace
 
 int png_write_rgba(const std::string &path, int width, int height, const unsigned char *rgba)
 {
+    // The picture replaces a regular file only: a link, FIFO or device of
+    // that name stays as it is.
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        fprintf(stderr, "png: %s is not a regular file; not replaced\n", path.c_str());
+        return -1;
+    }
     std::string temp = path + ".tmp";
-    FILE *f = fopen(temp.c_str(), "wb");
+    FILE *f = open_temporary(temp);
     if (!f) {
         fprintf(stderr, "png: cannot write %s: %s\n", temp.c_str(), strerror(errno));
         return -1;

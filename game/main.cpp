@@ -1,5 +1,5 @@
 // The program's entry point: hands the command line to the engine.
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 
 namespace {
 int accept_any_options(int, char **) { return 0; }

@@ -229,8 +229,8 @@ int cmd_quit(GVI_Statement &)
 {
     int state = 0;
     GV_sys_inq_run_state(&state);
-    if (state == 1) {
-        GV_sys_set_run_state(2);
+    if (state == GV_RUN_RUNNING) {
+        GV_sys_set_run_state(GV_RUN_STOP);
         GVI_cms_request_quit();
         return 0;
     }

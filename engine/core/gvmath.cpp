@@ -121,6 +121,29 @@ void GVI_mat4_multiply(const float a[16], const float b[16], float out[16])
     memcpy(out, t, sizeof t);
 }
 
+int GVI_mat4_affine_inverse(const float m[16], float out[16])
+{
+    // Rows 0..2 hold the 3x3 part, row 3 the translation.
+    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
+    float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    if (std::fabs(det) < 1e-30f) {
+        GVI_mat4_identity(out);
+        return -1;
+    }
+    float s = 1.0f / det;
+    float r[9] = {(e * i - f * h) * s, (c * h - b * i) * s, (b * f - c * e) * s,
+                  (f * g - d * i) * s, (a * i - c * g) * s, (c * d - a * f) * s,
+                  (d * h - e * g) * s, (b * g - a * h) * s, (a * e - b * d) * s};
+    for (int row = 0; row < 3; row++) {
+        for (int col = 0; col < 3; col++) out[row * 4 + col] = r[row * 3 + col];
+        out[row * 4 + 3] = 0.0f;
+    }
+    for (int col = 0; col < 3; col++)
+        out[12 + col] = -(m[12] * r[col] + m[13] * r[3 + col] + m[14] * r[6 + col]);
+    out[15] = 1.0f;
+    return 0;
+}
+
 void GVI_mat4_decompose(const float m[16], float position[3], float rotation[3])
 {
     position[0] = m[12];

@@ -33,6 +33,10 @@ void GVI_mat4_from_transform(const float position[3], const float rotation[3], c
                              float m[16]);
 // out = a x b: a point goes through a first, then through b. out may alias.
 void GVI_mat4_multiply(const float a[16], const float b[16], float out[16]);
+// Inverse of an affine matrix (row vectors; any invertible 3x3 part, so
+// scaled and sheared transforms too). Returns 0, or -1 for a singular
+// matrix (out is then the identity).
+int GVI_mat4_affine_inverse(const float m[16], float out[16]);
 // Position and Euler rotation of a matrix built by GVI_mat4_from_transform
 // (scale, even non-uniform, is divided out of the rows first).
 void GVI_mat4_decompose(const float m[16], float position[3], float rotation[3]);

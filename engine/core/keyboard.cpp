@@ -1,5 +1,6 @@
 #include "engine/core/keyboard.h"
 
+#include "engine/core/message.h"
 #include "engine/core/sys.h"
 
 namespace {
@@ -10,7 +11,7 @@ struct KeyboardState {
 };
 KeyboardState g_keys;
 
-void stop_routine(int) { GV_sys_set_run_state(2); }
+void stop_routine(int) { GV_sys_set_run_state(GV_RUN_STOP); }
 
 const int kDigits[] = {46, 8, 14, 15, 22, 23, 30, 31, 38, 39};
 const int kLetters[] = {11, 36, 28, 18, 17, 19, 26, 27, 40, 34, 35, 42, 44,
@@ -81,7 +82,7 @@ void GVI_key_table_init()
 
 int GV_key_bind(int character, GV_KeyTableRoutine routine)
 {
-    if (character < 0 || character > 127) return -1;
+    if (character < 0 || character > 127) return GVI_refuse(__func__, "character is not 0 to 127");
     g_keys.table[character] = routine;
     return 0;
 }

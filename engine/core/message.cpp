@@ -7,6 +7,8 @@
 #include <strings.h>
 #include <string>
 
+#include "engine/core/settings.h"
+
 namespace {
 
 struct MessageState {
@@ -95,7 +97,7 @@ void G_msg_init_from_env()
     g_msg.initialised = true;
     g_msg.threshold = G_MSG_SEV_INFO;
     g_msg.flags = G_MSG_FLAG_NONE;
-    if (const char *v = getenv("G_ENV_MSG_VERBOSITY")) {
+    if (const char *v = GV_setting_text(GVS_MSG_VERBOSITY)) {
         if (*v == '\0') {
             g_msg.threshold = G_MSG_SEV_DETAIL;
         } else if (G_msg_parse_severity(v, &g_msg.threshold) != 0) {
@@ -104,7 +106,7 @@ void G_msg_init_from_env()
             g_msg.threshold = G_MSG_SEV_INFO;
         }
     }
-    if (const char *v = getenv("G_ENV_MSG_FLAGS")) {
+    if (const char *v = GV_setting_text(GVS_MSG_FLAGS)) {
         if (G_msg_parse_flags(v, &g_msg.flags) != 0) {
             fprintf(stderr, "Unrecognized value for environment variable: %s = %s\n",
                     "G_ENV_MSG_FLAGS", v);
@@ -161,4 +163,10 @@ int G_msg(FILE *stream, int severity, int flags, const char *format, ...)
         first = false;
     }
     return 1;
+}
+
+int GVI_refuse(const char *operation, const char *why)
+{
+    G_msg(stderr, G_MSG_SEV_DETAIL, 0, "%s: %s\n", operation, why);
+    return -1;
 }

@@ -29,8 +29,9 @@ inline constexpr const char *G_ENGINE_NAME = "GV";
 int G_msg(FILE *stream, int severity, int flags, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// (Re)reads G_ENV_MSG_VERBOSITY and G_ENV_MSG_FLAGS. Called by the engine's
-// environment initialisation; the first message reads them if nobody did.
+// Takes the threshold and flags from the settings G_ENV_MSG_VERBOSITY and
+// G_ENV_MSG_FLAGS. Called when the settings are read; the first message
+// takes them if nobody did.
 void G_msg_init_from_env();
 
 // Parse a severity or flag name ("WARNING", "G_MSG_SEV_WARNING", "sev_info",
@@ -41,3 +42,8 @@ int G_msg_parse_flags(const char *text, int *flags);
 // Current threshold and flags.
 int G_msg_inq_threshold();
 int G_msg_inq_flags();
+
+// A public operation that refuses what it was given says why in one line at
+// DETAIL severity ("GV: GV_chn_set_near: distance is not above 0") and
+// returns -1, its result.
+int GVI_refuse(const char *operation, const char *why);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/memory.h"
+#include "engine/core/message.h"
 #include "engine/core/objects_internal.h"
 #include "engine/core/objpath.h"
 
@@ -156,17 +157,18 @@ int GV_obd_close_current()
 
 int GV_obd_set_name(GV_Obd *obd, const char *name)
 {
-    if (!(obd = resolve(obd)) || !name) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (!name) return GVI_refuse(__func__, "name is null");
     copy_name(obd, name);
     return 0;
 }
 
 int GV_obd_inq_name(GV_Obd *obd, char name[256])
 {
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     if (!(obd = resolve(obd))) {
         name[0] = '\0';
-        return -1;
+        return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     }
     memcpy(name, obd->name, obd->name_len + 1u);
     return 0;
@@ -174,16 +176,16 @@ int GV_obd_inq_name(GV_Obd *obd, char name[256])
 
 int GV_obd_inq_by_name(const char *path, GV_Obd **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!path) return -1;
+    if (!path) return GVI_refuse(__func__, "path is null");
     *out = gvi_path::search<GV_Obd, global_next>(g_obd.first, gvi_path::global_path(path), true);
     return 0;
 }
 
 int GV_obd_free(GV_Obd *obd)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     // Closing what is being freed: the nearest surviving ancestor is open.
     if (is_within(g_obd.open, obd)) g_obd.open = obd->parent;
     for (int i = 0; i < GV_OBD_STAT_COUNT; i++) add_to_ancestors(obd->parent, i, -obd->stats[i]);
@@ -194,7 +196,7 @@ int GV_obd_free(GV_Obd *obd)
 
 int GV_obd_set_comment(GV_Obd *obd, const char *comment)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     G_free(obd->comment);
     obd->comment = comment && *comment ? G_strdup(comment) : nullptr;
     return 0;
@@ -202,135 +204,142 @@ int GV_obd_set_comment(GV_Obd *obd, const char *comment)
 
 int GV_obd_inq_comment(GV_Obd *obd, const char **comment)
 {
-    if (!comment) return -1;
+    if (!comment) return GVI_refuse(__func__, "comment is null");
     *comment = nullptr;
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     *comment = obd->comment;
     return 0;
 }
 
 int GV_obd_set_priority(GV_Obd *obd, int priority)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->priority = priority;
     return 0;
 }
 
 int GV_obd_set_view_slot(GV_Obd *obd, int slot)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->view_slot = slot;
     return 0;
 }
 
 int GV_obd_set_visible(GV_Obd *obd, int visible)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->visible = visible;
     return 0;
 }
 
 int GV_obd_set_isect_mask(GV_Obd *obd, int mask)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->isect_mask = mask;
     return 0;
 }
 
 int GV_obd_set_position(GV_Obd *obd, const float position[3])
 {
-    if (!(obd = resolve(obd)) || !position) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (!position) return GVI_refuse(__func__, "position is null");
     memcpy(obd->position, position, sizeof obd->position);
     return 0;
 }
 
 int GV_obd_set_rotation(GV_Obd *obd, const float rotation[3])
 {
-    if (!(obd = resolve(obd)) || !rotation) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (!rotation) return GVI_refuse(__func__, "rotation is null");
     memcpy(obd->rotation, rotation, sizeof obd->rotation);
     return 0;
 }
 
 int GV_obd_set_scaling(GV_Obd *obd, const float scale[3])
 {
-    if (!(obd = resolve(obd)) || !scale) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (!scale) return GVI_refuse(__func__, "scale is null");
     memcpy(obd->scale, scale, sizeof obd->scale);
     return 0;
 }
 
 int GV_obd_set_pivot(GV_Obd *obd, const float pivot[3])
 {
-    if (!(obd = resolve(obd)) || !pivot) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (!pivot) return GVI_refuse(__func__, "pivot is null");
     memcpy(obd->pivot, pivot, sizeof obd->pivot);
     return 0;
 }
 
 int GV_obd_set_limits(GV_Obd *obd, int kind, const float limits[6])
 {
-    if (!(obd = resolve(obd)) || !limits || kind < 0 || kind > 2) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (!limits) return GVI_refuse(__func__, "limits is null");
+    if (kind < 0 || kind > 2) return GVI_refuse(__func__, "kind is not 0 to 2");
     memcpy(obd->limits[kind], limits, sizeof obd->limits[kind]);
     return 0;
 }
 
 int GV_obd_set_limit_mask(GV_Obd *obd, uint32_t mask)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->limit_mask = mask;
     return 0;
 }
 
 int GV_obd_set_sim_data(GV_Obd *obd, int size, void *templ)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     GVI_data_set(&obd->sim_data, size, templ);
     return 0;
 }
 
 int GV_obd_set_draw_data(GV_Obd *obd, int size, void *templ)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     GVI_data_set(&obd->draw_data, size, templ);
     return 0;
 }
 
 int GV_obd_set_sim_routine(GV_Obd *obd, GV_ObiRoutine routine)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->sim_routine = routine;
     return 0;
 }
 
 int GV_obd_set_predraw_routine(GV_Obd *obd, GV_ObiRoutine routine)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->predraw_routine = routine;
     return 0;
 }
 
 int GV_obd_set_postdraw_routine(GV_Obd *obd, GV_ObiRoutine routine)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->postdraw_routine = routine;
     return 0;
 }
 
 int GV_obd_set_made_hook(GV_Obd *obd, GV_ObdMadeHook hook)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->made_hook = hook;
     return 0;
 }
 
 int GV_obd_set_freed_hook(GV_Obd *obd, GV_ObiFreedHook hook)
 {
-    if (!(obd = resolve(obd))) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
     obd->freed_hook = hook;
     return 0;
 }
 
 int GV_obd_set_statistic(GV_Obd *obd, int index, int value)
 {
-    if (!(obd = resolve(obd)) || index < 0 || index >= GV_OBD_STAT_COUNT) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (index < 0 || index >= GV_OBD_STAT_COUNT) return GVI_refuse(__func__, "index is not a statistic");
     int delta = value - obd->stats[index];
     obd->stats[index] = value;
     add_to_ancestors(obd->parent, index, delta);
@@ -339,9 +348,10 @@ int GV_obd_set_statistic(GV_Obd *obd, int index, int value)
 
 int GV_obd_inq_statistic(GV_Obd *obd, int index, int *value)
 {
-    if (!value) return -1;
+    if (!value) return GVI_refuse(__func__, "value is null");
     *value = 0;
-    if (!(obd = resolve(obd)) || index < 0 || index >= GV_OBD_STAT_COUNT) return -1;
+    if (!(obd = resolve(obd))) return GVI_refuse(__func__, "obd is not a definition (nor is one open)");
+    if (index < 0 || index >= GV_OBD_STAT_COUNT) return GVI_refuse(__func__, "index is not a statistic");
     *value = obd->stats[index];
     return 0;
 }

@@ -70,6 +70,16 @@ int GV_obd_free(GV_Obd *obd);
 int GV_obd_set_comment(GV_Obd *obd, const char *comment);
 int GV_obd_inq_comment(GV_Obd *obd, const char **comment);
 
+// View slots: which of a channel's views an instance is drawn through.
+enum GV_ViewSlot {
+    GV_VIEW_WORLD = 0,     // through the camera
+    GV_VIEW_VIEWER = 1,    // through the channel's view offset only: fixed to the viewer
+    GV_VIEW_SCREEN = 2,    // screen space: x and y are normalised device coordinates
+    GV_VIEW_VIEWPORT = 3,  // orthographic over the viewport's normalised extents
+    GV_VIEW_PIXELS = 4,    // orthographic over the viewport in pixels
+    GV_VIEW_SLOTS = 5,
+};
+
 // Defaults for new instances.
 int GV_obd_set_priority(GV_Obd *obd, int priority);
 int GV_obd_set_view_slot(GV_Obd *obd, int slot);

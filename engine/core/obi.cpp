@@ -2,6 +2,7 @@
 // hierarchy (attach, detach), names, paths, flags, routines and data blocks.
 // Transforms are in obi_transform.cpp, boxes in obi_box.cpp, diagnostics in
 // obi_print.cpp.
+#include "engine/core/message.h"
 #include "engine/core/obi.h"
 
 #include <cstdio>
@@ -230,18 +231,20 @@ void free_instance(GV_Obi *obi, bool top)
 GV_Obi *root_next(GV_Obi *obi) { return obi->root_next; }
 GV_Obi *no_next(GV_Obi *) { return nullptr; }
 
-int set_block(GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int size, void *buffer)
+// `op` is the public operation, named when it refuses.
+int set_block(const char *op, GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int size, void *buffer)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(op, "obi is not an instance");
     GVI_data_set(&(obi->*which), size, buffer);
     return 0;
 }
 
-int inq_block(GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int *size, void **data)
+int inq_block(const char *op, GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int *size, void **data)
 {
     if (size) *size = 0;
     if (data) *data = nullptr;
-    if (!GVI_obi_is_valid(obi) || (!size && !data)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(op, "obi is not an instance");
+    if (!size && !data) return GVI_refuse(op, "size and data are null");
     if (size) *size = (obi->*which).size;
     if (data) *data = (obi->*which).ptr;
     return 0;
@@ -251,12 +254,12 @@ int inq_block(GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int *size, void **data)
 
 int GV_obi_create(GV_Obd *obd, GV_Obi **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
     if (!obd) obd = GVI_obd_open_definition();
-    if (!GVI_obd_is_valid(obd)) return -1;
+    if (!GVI_obd_is_valid(obd)) return GVI_refuse(__func__, "obd is not a definition");
     GV_Obi *obi = instantiate(obd, nullptr);
-    if (!obi) return -1;
+    if (!obi) return GVI_refuse(__func__, "the instance could not be made");
     adopt_as_root(obi);
     *out = obi;
     return 0;
@@ -264,18 +267,19 @@ int GV_obi_create(GV_Obd *obd, GV_Obi **out)
 
 int GV_obi_create_by_name(const char *path, GV_Obi **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
     GV_Obd *obd = nullptr;
-    if (GV_obd_inq_by_name(path, &obd) != 0 || !obd) return -1;
+    if (GV_obd_inq_by_name(path, &obd) != 0) return GVI_refuse(__func__, "path is not a definition's name");
+    if (!obd) return GVI_refuse(__func__, "no definition has that name");
     return GV_obi_create(obd, out);
 }
 
 int GV_obi_copy(GV_Obi *obi, GV_Obi **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!usable(obi)) return -1;
+    if (!usable(obi)) return GVI_refuse(__func__, "obi is not an instance");
     GV_Obi *copy = copy_tree(obi, nullptr);
     adopt_as_root(copy);
     *out = copy;
@@ -284,7 +288,7 @@ int GV_obi_copy(GV_Obi *obi, GV_Obi **out)
 
 int GV_obi_free(GV_Obi *obi)
 {
-    if (!usable(obi)) return -1;
+    if (!usable(obi)) return GVI_refuse(__func__, "obi is not an instance");
     free_instance(obi, true);
     return 0;
 }
@@ -297,17 +301,18 @@ int GV_obi_inq_valid(const void *handle, int *valid)
 
 int GV_obi_set_name(GV_Obi *obi, const char *name)
 {
-    if (!GVI_obi_is_valid(obi) || !name) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
+    if (!name) return GVI_refuse(__func__, "name is null");
     copy_name(obi, name);
     return 0;
 }
 
 int GV_obi_inq_name(GV_Obi *obi, char name[256])
 {
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     if (!GVI_obi_is_valid(obi)) {
         name[0] = '\0';
-        return -1;
+        return GVI_refuse(__func__, "obi is not an instance");
     }
     memcpy(name, obi->name, obi->name_len + 1u);
     return 0;
@@ -315,64 +320,65 @@ int GV_obi_inq_name(GV_Obi *obi, char name[256])
 
 int GV_obi_inq_by_name(const char *path, GV_Obi **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!path) return -1;
+    if (!path) return GVI_refuse(__func__, "path is null");
     *out = gvi_path::search<GV_Obi, root_next>(g_obi.first_root, gvi_path::global_path(path), true);
     return 0;
 }
 
 int GV_obi_inq_by_path(GV_Obi *obi, const char *path, GV_Obi **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!GVI_obi_is_valid(obi) || !path) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
+    if (!path) return GVI_refuse(__func__, "path is null");
     *out = gvi_path::search<GV_Obi, no_next>(obi, path, false);
     return 0;
 }
 
 int GV_obi_inq_first(GV_Obi **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = g_obi.first_root;
     return 0;
 }
 
 int GV_obi_inq_next(GV_Obi *obi, GV_Obi **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     *out = obi->root_next;
     return 0;
 }
 
 int GV_obi_set_active(GV_Obi *obi, int active)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     obi->active = active;
     return 0;
 }
 
 int GV_obi_inq_active(GV_Obi *obi, int *active)
 {
-    if (!active) return -1;
+    if (!active) return GVI_refuse(__func__, "active is null");
     *active = 0;
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     *active = obi->active;
     return 0;
 }
 
 int GV_obi_set_visible(GV_Obi *obi, int visible)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     obi->visible = visible;
     return 0;
 }
 
 int GV_obi_set_priority(GV_Obi *obi, int priority)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     if (obi->priority == priority) return 0;
     obi->priority = priority;
     GVI_scene_keys_changed(obi);
@@ -381,7 +387,7 @@ int GV_obi_set_priority(GV_Obi *obi, int priority)
 
 int GV_obi_set_view_slot(GV_Obi *obi, int slot)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     if (obi->view_slot == slot) return 0;
     obi->view_slot = slot;
     GVI_scene_keys_changed(obi);
@@ -390,23 +396,23 @@ int GV_obi_set_view_slot(GV_Obi *obi, int slot)
 
 int GV_obi_set_isect_mask(GV_Obi *obi, int mask)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     obi->isect_mask = mask;
     return 0;
 }
 
 int GV_obi_inq_isect_mask(GV_Obi *obi, int *mask)
 {
-    if (!mask) return -1;
+    if (!mask) return GVI_refuse(__func__, "mask is null");
     *mask = 0;
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     *mask = obi->isect_mask;
     return 0;
 }
 
 int GV_obi_set_sim_routine(GV_Obi *obi, GV_ObiRoutine routine)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     bool had = obi->sim_routine != nullptr;
     obi->sim_routine = routine;
     if (!routine) GVI_sim_remove(obi);
@@ -416,30 +422,31 @@ int GV_obi_set_sim_routine(GV_Obi *obi, GV_ObiRoutine routine)
 
 int GV_obi_set_predraw_routine(GV_Obi *obi, GV_ObiRoutine routine)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     obi->predraw_routine = routine;
     return 0;
 }
 
 int GV_obi_set_postdraw_routine(GV_Obi *obi, GV_ObiRoutine routine)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     obi->postdraw_routine = routine;
     return 0;
 }
 
-int GV_obi_set_sim_data(GV_Obi *obi, int size, void *buffer) { return set_block(obi, &GV_Obi::sim_data, size, buffer); }
-int GV_obi_inq_sim_data(GV_Obi *obi, int *size, void **data) { return inq_block(obi, &GV_Obi::sim_data, size, data); }
-int GV_obi_set_draw_data(GV_Obi *obi, int size, void *buffer) { return set_block(obi, &GV_Obi::draw_data, size, buffer); }
-int GV_obi_inq_draw_data(GV_Obi *obi, int *size, void **data) { return inq_block(obi, &GV_Obi::draw_data, size, data); }
+int GV_obi_set_sim_data(GV_Obi *obi, int size, void *buffer) { return set_block(__func__, obi, &GV_Obi::sim_data, size, buffer); }
+int GV_obi_inq_sim_data(GV_Obi *obi, int *size, void **data) { return inq_block(__func__, obi, &GV_Obi::sim_data, size, data); }
+int GV_obi_set_draw_data(GV_Obi *obi, int size, void *buffer) { return set_block(__func__, obi, &GV_Obi::draw_data, size, buffer); }
+int GV_obi_inq_draw_data(GV_Obi *obi, int *size, void **data) { return inq_block(__func__, obi, &GV_Obi::draw_data, size, data); }
 
 int GV_obi_attach(GV_Obi *parent, GV_Obi *child)
 {
-    if (!usable(child) || child->parent) return -1;
+    if (!usable(child)) return GVI_refuse(__func__, "child is not an instance");
+    if (child->parent) return GVI_refuse(__func__, "the child has a parent already");
     if (parent) {
-        if (!usable(parent)) return -1;
+        if (!usable(parent)) return GVI_refuse(__func__, "parent is not an instance");
         for (GV_Obi *a = parent; a; a = a->parent)
-            if (a == child) return -1;  // would make a cycle
+            if (a == child) return GVI_refuse(__func__, "would make a cycle");
     }
     if (child->scene_refs > 0) GVI_scene_remove_from_all(child);
     if (child->in_root_list) {
@@ -460,7 +467,7 @@ int GV_obi_attach(GV_Obi *parent, GV_Obi *child)
 
 int GV_obi_detach(GV_Obi *obi)
 {
-    if (!usable(obi)) return -1;
+    if (!usable(obi)) return GVI_refuse(__func__, "obi is not an instance");
     if (!obi->parent) return 0;  // already a root
     float position[3], rotation[3];
     GVI_obi_world_placement(obi, position, rotation);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/gvmath.h"
+#include "engine/core/message.h"
 #include "engine/core/objects_internal.h"
 
 namespace {
@@ -29,9 +30,11 @@ void clamp(const GV_Obi *obi, int kind, float v[3])
 
 // The common tail of every setter: store, clamp, and when the stored value
 // changed mark the matrices and the parent's box out of date.
-int set_vector(GV_Obi *obi, float (GV_Obi::*field)[3], int kind, const float in[3])
+// `op` is the public operation, named when it refuses.
+int set_vector(const char *op, GV_Obi *obi, float (GV_Obi::*field)[3], int kind, const float in[3])
 {
-    if (!GVI_obi_is_valid(obi) || !in) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(op, "obi is not an instance");
+    if (!in) return GVI_refuse(op, "the vector is null");
     float *stored = obi->*field;
     // The game sets unchanged values every frame: that case leaves first.
     if (in[0] == stored[0] && in[1] == stored[1] && in[2] == stored[2]) return 0;
@@ -48,22 +51,22 @@ int set_vector(GV_Obi *obi, float (GV_Obi::*field)[3], int kind, const float in[
     return 0;
 }
 
-int inq_vector(GV_Obi *obi, const float (GV_Obi::*field)[3], float out[3])
+int inq_vector(const char *op, GV_Obi *obi, const float (GV_Obi::*field)[3], float out[3])
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(op, "the vector is null");
     if (!GVI_obi_is_valid(obi)) {
         out[0] = out[1] = out[2] = 0.0f;
-        return -1;
+        return GVI_refuse(op, "obi is not an instance");
     }
     memcpy(out, obi->*field, 3 * sizeof(float));
     return 0;
 }
 
-int inq_angle(GV_Obi *obi, int axis, float *angle)
+int inq_angle(const char *op, GV_Obi *obi, int axis, float *angle)
 {
-    if (!angle) return -1;
+    if (!angle) return GVI_refuse(op, "angle is null");
     *angle = 0.0f;
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(op, "obi is not an instance");
     *angle = obi->rotation[axis];
     return 0;
 }
@@ -72,49 +75,51 @@ int inq_angle(GV_Obi *obi, int axis, float *angle)
 
 int GV_obi_set_position(GV_Obi *obi, const float position[3])
 {
-    return set_vector(obi, &GV_Obi::position, GV_LIMIT_POSITION, position);
+    return set_vector(__func__, obi, &GV_Obi::position, GV_LIMIT_POSITION, position);
 }
 
 int GV_obi_set_rotation(GV_Obi *obi, const float rotation[3])
 {
-    return set_vector(obi, &GV_Obi::rotation, GV_LIMIT_ROTATION, rotation);
+    return set_vector(__func__, obi, &GV_Obi::rotation, GV_LIMIT_ROTATION, rotation);
 }
 
 int GV_obi_set_scaling(GV_Obi *obi, const float scale[3])
 {
-    return set_vector(obi, &GV_Obi::scale, GV_LIMIT_SCALE, scale);
+    return set_vector(__func__, obi, &GV_Obi::scale, GV_LIMIT_SCALE, scale);
 }
 
 int GV_obi_set_rotation_x(GV_Obi *obi, float angle)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     float r[3] = {angle, obi->rotation[1], obi->rotation[2]};
-    return set_vector(obi, &GV_Obi::rotation, GV_LIMIT_ROTATION, r);
+    return set_vector(__func__, obi, &GV_Obi::rotation, GV_LIMIT_ROTATION, r);
 }
 
 int GV_obi_set_rotation_y(GV_Obi *obi, float angle)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     float r[3] = {obi->rotation[0], angle, obi->rotation[2]};
-    return set_vector(obi, &GV_Obi::rotation, GV_LIMIT_ROTATION, r);
+    return set_vector(__func__, obi, &GV_Obi::rotation, GV_LIMIT_ROTATION, r);
 }
 
-int GV_obi_inq_position(GV_Obi *obi, float position[3]) { return inq_vector(obi, &GV_Obi::position, position); }
-int GV_obi_inq_rotation(GV_Obi *obi, float rotation[3]) { return inq_vector(obi, &GV_Obi::rotation, rotation); }
-int GV_obi_inq_scaling(GV_Obi *obi, float scale[3]) { return inq_vector(obi, &GV_Obi::scale, scale); }
-int GV_obi_inq_rotation_x(GV_Obi *obi, float *angle) { return inq_angle(obi, 0, angle); }
-int GV_obi_inq_rotation_y(GV_Obi *obi, float *angle) { return inq_angle(obi, 1, angle); }
+int GV_obi_inq_position(GV_Obi *obi, float position[3]) { return inq_vector(__func__, obi, &GV_Obi::position, position); }
+int GV_obi_inq_rotation(GV_Obi *obi, float rotation[3]) { return inq_vector(__func__, obi, &GV_Obi::rotation, rotation); }
+int GV_obi_inq_scaling(GV_Obi *obi, float scale[3]) { return inq_vector(__func__, obi, &GV_Obi::scale, scale); }
+int GV_obi_inq_rotation_x(GV_Obi *obi, float *angle) { return inq_angle(__func__, obi, 0, angle); }
+int GV_obi_inq_rotation_y(GV_Obi *obi, float *angle) { return inq_angle(__func__, obi, 1, angle); }
 
 int GV_obi_set_limits(GV_Obi *obi, int kind, const float limits[6])
 {
-    if (!GVI_obi_is_valid(obi) || !limits || kind < 0 || kind > 2) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
+    if (!limits) return GVI_refuse(__func__, "limits is null");
+    if (kind < 0 || kind > 2) return GVI_refuse(__func__, "kind is not 0 to 2");
     memcpy(obi->limits[kind], limits, sizeof obi->limits[kind]);
     return 0;
 }
 
 int GV_obi_set_limit_mask(GV_Obi *obi, uint32_t mask)
 {
-    if (!GVI_obi_is_valid(obi)) return -1;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(__func__, "obi is not an instance");
     obi->limit_mask = mask;
     return 0;
 }

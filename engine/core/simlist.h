@@ -11,8 +11,9 @@
 
 struct GV_Obi;
 
-// Frame step 6: calls routine(instance, sim data) for every listed instance
-// whose active flag is non-zero. Returns the number of routines called.
+// Once a frame, after the frame routine: calls routine(instance, sim data)
+// for every listed instance whose active flag is non-zero. Returns the
+// number of routines called.
 int GVI_sim_pass();
 
 // Walking the list (tests and diagnostics).

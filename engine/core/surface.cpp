@@ -337,9 +337,9 @@ int GVI_sur_inq_info(const GV_Sur *sur, GVI_SurInfo *info)
 
 int GV_sur_inq_by_name(const char *name, GV_Sur **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     std::string wanted(name, strnlen(name, NAME_MAX));
     for (GV_Sur *s = g_sur.head; s; s = s->next)
         if (s->name == wanted) {
@@ -351,9 +351,9 @@ int GV_sur_inq_by_name(const char *name, GV_Sur **out)
 
 int GV_sur_inq_cell(GV_Sur *sur, GV_SurCell *hint, float x, float z, GV_SurCell **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!valid(sur)) return -1;
+    if (!valid(sur)) return GVI_refuse(__func__, "sur is not a surface");
     double xs, zs;
     to_surface(sur, x, z, &xs, &zs);
     if (hint && hint->sur == sur && contains(*hint, xs, zs)) {
@@ -376,9 +376,10 @@ int GV_sur_inq_cell(GV_Sur *sur, GV_SurCell *hint, float x, float z, GV_SurCell 
 
 int GV_sur_inq_cell_3d(GV_Sur *sur, const float point[3], GV_SurCell **out)
 {
-    if (!out) return -1;
+    if (!out) return GVI_refuse(__func__, "out is null");
     *out = nullptr;
-    if (!valid(sur) || !point) return -1;
+    if (!valid(sur)) return GVI_refuse(__func__, "sur is not a surface");
+    if (!point) return GVI_refuse(__func__, "point is null");
     double xs, zs;
     to_surface(sur, point[0], point[2], &xs, &zs);
     // The point's height in surface coordinates (the vertical map inverted).
@@ -407,9 +408,9 @@ int GV_sur_inq_cell_3d(GV_Sur *sur, const float point[3], GV_SurCell **out)
 
 int GV_sur_inq_height(GV_SurCell *cell, float x, float z, float *y)
 {
-    if (!y) return -1;
+    if (!y) return GVI_refuse(__func__, "y is null");
     *y = 0.0f;
-    if (!valid_cell(cell)) return -1;
+    if (!valid_cell(cell)) return GVI_refuse(__func__, "cell is not a surface cell");
     const GV_Sur *sur = cell->sur;
     double xs, zs;
     to_surface(sur, x, z, &xs, &zs);
@@ -420,9 +421,10 @@ int GV_sur_inq_height(GV_SurCell *cell, float x, float z, float *y)
 
 int GV_sur_inq_attitude(GV_SurCell *cell, float heading, float *pitch, float *roll)
 {
-    if (!pitch || !roll) return -1;
+    if (!pitch) return GVI_refuse(__func__, "pitch is null");
+    if (!roll) return GVI_refuse(__func__, "roll is null");
     *pitch = *roll = 0.0f;
-    if (!valid_cell(cell)) return -1;
+    if (!valid_cell(cell)) return GVI_refuse(__func__, "cell is not a surface cell");
     double a = -(double(heading) + cell->sur->heading_offset);
     // Forward vector lifted onto the plane, normalised.
     double f[3] = {std::sin(a), 0.0, -std::cos(a)};
@@ -445,10 +447,10 @@ int GV_sur_inq_attitude(GV_SurCell *cell, float heading, float *pitch, float *ro
 
 int GV_sur_inq_cell_triangle(GV_SurCell *cell, float triangle[9])
 {
-    if (!triangle) return -1;
+    if (!triangle) return GVI_refuse(__func__, "triangle is null");
     if (!valid_cell(cell)) {
         memset(triangle, 0, 9 * sizeof(float));
-        return -1;
+        return GVI_refuse(__func__, "cell is not a surface cell");
     }
     memcpy(triangle, cell->corner, 9 * sizeof(float));
     return 0;

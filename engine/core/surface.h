@@ -33,7 +33,7 @@ int GV_sur_inq_cell_triangle(GV_SurCell *cell, float triangle[9]);
 
 // --- Engine-internal interface ------------------------------------------------
 
-// Initialisation step 11: frees every surface and sets the two size limits
+// At start-up: frees every surface and sets the two size limits
 // (2000000 triangles per surface, 2000000 grid entries per surface).
 void GVI_sur_init();
 // Creates a surface at the end of the global list from `count` triangles of

@@ -1,44 +1,24 @@
-// The engine's run loop: initialisation, frame and shutdown sequences, the
-// application's routine slots, run state, global render switches, frame
-// statistics and the pointer position.
+// The engine's process-wide state that every module reads: run state, frame
+// number and clock, the global render switches, frame statistics and the
+// pointer. The run loop that moves this state on is engine/run/loop.h.
 #pragma once
 #include <cstdint>
 
-#include "engine/core/keyboard.h"
-
-typedef void (*GV_UserRoutine)();
-typedef int (*GV_OptionParser)(int argc, char **argv);
-
-// What the program hands to the engine before GV_sys_run.
-struct GV_Application {
-    GV_OptionParser parse_options;
-    GV_UserRoutine init;
-    GV_UserRoutine frame;
-    GV_UserRoutine shutdown;
-    GV_KeyboardRoutine keyboard;
+// Run states: the loop runs frames while the state is GV_RUN_RUNNING; a stop
+// request is honoured at the end of the frame in which it is made.
+enum GV_RunState {
+    GV_RUN_INITIALISING = 0,
+    GV_RUN_RUNNING = 1,
+    GV_RUN_STOP = 2,
 };
-void GV_sys_set_application(const GV_Application *app);
-
-int GV_sys_run(int argc, char **argv);
-int GV_sys_init();
-int GV_sys_frame();
-int GV_sys_shutdown();
-// Releases every engine object and module list (the last step of shutdown;
-// test programs call it when they end).
-void GVI_sys_release_all();
-
 int GV_sys_set_run_state(int state);
 int GV_sys_inq_run_state(int *state);
 
-int GV_sys_set_user_preinit(GV_UserRoutine routine);
-int GV_sys_set_user_init(GV_UserRoutine routine);
-int GV_sys_set_user_frame(GV_UserRoutine routine);
-int GV_sys_set_user_shutdown(GV_UserRoutine routine);
-
-// Global render switches: id 0 fog, id 1 texturing.
+// Global render switches, set through GV_sys_set_state (engine/run/loop.h).
 enum { GV_STATE_FOG = 0, GV_STATE_TEXTURE = 1 };
-int GV_sys_set_state(int id, int value);
 int GV_sys_inq_state(int id, int *value);
+// Stores a switch's value (the run loop's GV_sys_set_state does the rest).
+void GVI_sys_store_state(int id, int value);
 
 int GV_sys_inq_frame_time(float *seconds);
 int GV_sys_inq_frame_rate(float *rate);
@@ -47,6 +27,9 @@ int GV_sys_inq_time(int64_t *millis);
 // The engine clock: seconds since initialisation, constant within a frame.
 int GV_sys_inq_clock(double *seconds);
 int GV_sys_inq_frame_number(int *frame);
+// Counts a new frame and returns its number (the run loop, at a frame's start).
+int GVI_sys_next_frame();
+void GVI_sys_reset_frames();
 
 // Frame statistics: 13 counters accumulated while drawing (polygons are
 // triangles of definition geometry; vertices and primitives are those sent
@@ -70,8 +53,12 @@ enum GV_StatIndex {
 int GV_sys_inq_statistics(int counters[GV_STAT_COUNT]);
 // The counters being accumulated this frame (for the drawing code).
 int *GVI_sys_statistics();
+// Starts this frame's counters; keeps them as the last frame's when done.
+void GVI_sys_begin_statistics();
+void GVI_sys_keep_statistics();
 
 // Pointer position normalised to the window (-1..1, y up), and the window.
 void GVI_sys_inq_pointer(float xy[2]);
 void GVI_sys_set_pointer(float x, float y);
 int GVI_sys_inq_window_open();
+void GVI_sys_set_window_open(int open);

@@ -1,7 +1,6 @@
 #include "engine/media/effect_util.h"
 
 #include <GL/gl.h>
-#include <cmath>
 #include <cstring>
 
 #include "engine/core/kind.h"
@@ -29,31 +28,19 @@ GV_Obd *GVI_effect_definition(GV_Obd **cache, const char *name, int priority, GV
     return *cache = obd;
 }
 
-int GVI_effect_affine_inverse(const float m[16], float out[16])
+GV_Txr *GVI_effect_default_texture(const char *name, const char *file, bool clamp_t, bool *made_ok)
 {
-    // Rows 0..2 hold the 3x3 part, row 3 the translation.
-    float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-    float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    float det = a * A + b * B + c * C;
-    memset(out, 0, 16 * sizeof(float));
-    if (std::fabs(det) < 1e-20f) {
-        out[0] = out[5] = out[10] = out[15] = 1.0f;
-        return -1;
-    }
-    float s = 1.0f / det;
-    out[0] = A * s;
-    out[1] = -(b * i - c * h) * s;
-    out[2] = (b * f - c * e) * s;
-    out[4] = B * s;
-    out[5] = (a * i - c * g) * s;
-    out[6] = -(a * f - c * d) * s;
-    out[8] = C * s;
-    out[9] = -(a * h - b * g) * s;
-    out[10] = (a * e - b * d) * s;
-    for (int j = 0; j < 3; j++)
-        out[12 + j] = -(m[12] * out[j] + m[13] * out[4 + j] + m[14] * out[8 + j]);
-    out[15] = 1.0f;
-    return 0;
+    *made_ok = true;
+    GV_Txr *txr = nullptr;
+    GV_txr_inq_by_name(name, &txr);
+    int texturing = 0;
+    GV_sys_inq_state(GV_STATE_TEXTURE, &texturing);
+    if (txr || !texturing) return txr;
+    *made_ok = GV_txr_create(&txr) == 0 && GV_txr_set_name(txr, name) == 0 && GV_txr_set_file_name(txr, file) == 0 &&
+               GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE) == 0 &&
+               (!clamp_t || GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE) == 0) &&
+               GV_txr_define(txr) == 0;
+    return txr;
 }
 
 void GVI_effect_begin_drawing(bool blend)

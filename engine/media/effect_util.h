@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/obd.h"
+#include "engine/media/texture.h"
 
 // The engine's averaged frame time, or 0.05 s when it is not positive.
 float GVI_effect_frame_time();
@@ -14,9 +15,11 @@ float GVI_effect_frame_time();
 GV_Obd *GVI_effect_definition(GV_Obd **cache, const char *name, int priority, GV_ObiRoutine sim,
                               GV_ObiRoutine predraw, GV_ObiFreedHook freed);
 
-// Inverse of an affine matrix (row vectors; any invertible 3x3 part).
-// Returns 0, or -1 for a singular matrix (out is then the identity).
-int GVI_effect_affine_inverse(const float m[16], float out[16]);
+// The texture `name` the effects of one kind share: the one of that name,
+// or, when texturing is on and none exists, one made from `file`, clamped
+// along s (and t when `clamp_t`) and defined. Null when texturing is off and
+// none exists. *made_ok is false when making it went wrong.
+GV_Txr *GVI_effect_default_texture(const char *name, const char *file, bool clamp_t, bool *made_ok);
 
 // Drawing state of a blended, unlit effect: no lighting, both faces,
 // blending on, depth test on but no depth writes when `blend`.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/core/message.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 
@@ -68,7 +69,7 @@ void compile_glyphs(GV_Fnt *fnt, GVP_Font *font)
 
 int GV_fnt_create(GV_Fnt **fnt)
 {
-    if (!fnt) return -1;
+    if (!fnt) return GVI_refuse(__func__, "fnt is null");
     auto *f = new GV_Fnt();
     f->tag = kFontTag;
     f->first = kFirstChar;
@@ -81,7 +82,7 @@ int GV_fnt_create(GV_Fnt **fnt)
 
 int GV_fnd_set_font_id(GV_Fnt *fnt, GVP_Font *handle)
 {
-    if (!valid(fnt)) return -1;
+    if (!valid(fnt)) return GVI_refuse(__func__, "fnt is not a font");
     if (fnt->use_handle && fnt->handle == handle) return 0;
     fnt->handle = handle;
     fnt->use_handle = 1;
@@ -91,7 +92,8 @@ int GV_fnd_set_font_id(GV_Fnt *fnt, GVP_Font *handle)
 
 int GV_fnd_set_font_name(GV_Fnt *fnt, const char *name, int height)
 {
-    if (!valid(fnt) || !name) return -1;
+    if (!valid(fnt)) return GVI_refuse(__func__, "fnt is not a font");
+    if (!name) return GVI_refuse(__func__, "name is null");
     fnt->name = name;
     fnt->name_height = height;
     fnt->use_handle = 0;
@@ -101,7 +103,7 @@ int GV_fnd_set_font_name(GV_Fnt *fnt, const char *name, int height)
 
 int GV_fnt_define(GV_Fnt *fnt)
 {
-    if (!valid(fnt)) return -1;
+    if (!valid(fnt)) return GVI_refuse(__func__, "fnt is not a font");
     if (fnt->defined && !fnt->needs_redefinition) return 0;
     release_lists(fnt);
     GVP_Font *font = nullptr;
@@ -134,7 +136,8 @@ int GV_fnt_define(GV_Fnt *fnt)
 
 int GV_fnt_string(GV_Fnt *fnt, const char *text)
 {
-    if (!valid(fnt) || !text) return -1;
+    if (!valid(fnt)) return GVI_refuse(__func__, "fnt is not a font");
+    if (!text) return GVI_refuse(__func__, "text is null");
     if (!fnt->defined) {
         fprintf(stderr, "GV_fnt_string: attempt to use font that needs call to GV_fnt_define\n");
         return -1;
@@ -149,7 +152,9 @@ int GV_fnt_string(GV_Fnt *fnt, const char *text)
 int GV_fnt_inq_string_width(GV_Fnt *fnt, const char *text, int *width)
 {
     if (width) *width = 0;
-    if (!valid(fnt) || !text || !width) return -1;
+    if (!valid(fnt)) return GVI_refuse(__func__, "fnt is not a font");
+    if (!text) return GVI_refuse(__func__, "text is null");
+    if (!width) return GVI_refuse(__func__, "width is null");
     *width = fnt->device ? GVP_font_text_width(fnt->device, text) : 9 * (int)strlen(text);
     return 0;
 }
@@ -168,7 +173,7 @@ int GV_fnt_inq_metrics(GV_Fnt *fnt, int *height, int *ascent, int *descent)
 
 int GV_fnt_inq_default(GV_Fnt **fnt)
 {
-    if (!fnt) return -1;
+    if (!fnt) return GVI_refuse(__func__, "fnt is null");
     *fnt = g_fonts.default_font;
     return 0;
 }

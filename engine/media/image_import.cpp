@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/cmd/filespec.h"
-#include "engine/core/env.h"
 #include "engine/core/memory.h"
 #include "engine/core/message.h"
+#include "engine/core/settings.h"
 #include "engine/media/texture.h"
 #include "formats/file.h"
 #include "formats/sgi.h"
@@ -239,7 +239,7 @@ int GVI_img_import_3df(const GV_ImageRequest *request, GV_Image *image)
 
 void GVI_img_register_importers()
 {
-    g_img.via_unix_io = GV_env_read("GV_ENV_IMG_VIA_UNIX_IO", 0) != 0;
+    g_img.via_unix_io = GV_setting_int(GVS_IMG_VIA_UNIX_IO) != 0;
     if (g_img.registered) return;
     g_img.registered = true;
     for (const char *suffix : {".int", ".inta", ".rgb", ".int_e", ".inta_e", ".rgb_e", ".rgba_e"})

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 
@@ -57,7 +58,7 @@ void apply_vertex_colours()
 int GV_mtl_define(const char *name, const GV_MtlDesc *desc, GV_Mtl **mtl)
 {
     if (mtl) *mtl = nullptr;
-    if (!desc) return -1;
+    if (!desc) return GVI_refuse(__func__, "desc is null");
     GV_Mtl *m;
     if (!g_mtl.free_records.empty()) {
         m = g_mtl.free_records.back();
@@ -78,9 +79,9 @@ int GV_mtl_define(const char *name, const GV_MtlDesc *desc, GV_Mtl **mtl)
 
 int GV_mtl_inq_by_name(const char *name, GV_Mtl **mtl)
 {
-    if (!mtl) return -1;
+    if (!mtl) return GVI_refuse(__func__, "mtl is null");
     *mtl = nullptr;
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     for (GV_Mtl *m : g_mtl.list)
         if (strcmp(m->name, name) == 0) {
             *mtl = m;
@@ -91,7 +92,7 @@ int GV_mtl_inq_by_name(const char *name, GV_Mtl **mtl)
 
 int GV_mtl_set_current(GV_Mtl *mtl)
 {
-    if (mtl && !valid(mtl)) return -1;
+    if (mtl && !valid(mtl)) return GVI_refuse(__func__, "mtl is not a material");
     g_mtl.current = mtl;
     if (!GVL_hw_context_open()) return 0;
     if (mtl) apply(mtl->desc);
@@ -101,34 +102,34 @@ int GV_mtl_set_current(GV_Mtl *mtl)
 
 int GV_mtl_inq_first(GV_Mtl **mtl)
 {
-    if (!mtl) return -1;
+    if (!mtl) return GVI_refuse(__func__, "mtl is null");
     *mtl = g_mtl.list.empty() ? nullptr : g_mtl.list.front();
     return 0;
 }
 
 int GV_mtl_inq_next(GV_Mtl *mtl, GV_Mtl **next)
 {
-    if (!next) return -1;
+    if (!next) return GVI_refuse(__func__, "next is null");
     *next = nullptr;
-    if (!valid(mtl)) return -1;
+    if (!valid(mtl)) return GVI_refuse(__func__, "mtl is not a material");
     if (mtl->index + 1 < g_mtl.list.size()) *next = g_mtl.list[mtl->index + 1];
     return 0;
 }
 
 int GV_mtl_inq_name(GV_Mtl *mtl, char name[256])
 {
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     name[0] = '\0';
-    if (!valid(mtl)) return -1;
+    if (!valid(mtl)) return GVI_refuse(__func__, "mtl is not a material");
     strcpy(name, mtl->name);
     return 0;
 }
 
 int GV_mtl_inq_desc(GV_Mtl *mtl, GV_MtlDesc *desc)
 {
-    if (!desc) return -1;
+    if (!desc) return GVI_refuse(__func__, "desc is null");
     *desc = GV_MtlDesc{};
-    if (!valid(mtl)) return -1;
+    if (!valid(mtl)) return GVI_refuse(__func__, "mtl is not a material");
     *desc = mtl->desc;
     return 0;
 }

@@ -16,4 +16,4 @@ int GV_mtl_inq_first(GV_Mtl **mtl);
 int GV_mtl_inq_next(GV_Mtl *mtl, GV_Mtl **next);
 int GV_mtl_inq_name(GV_Mtl *mtl, char name[256]);
 int GV_mtl_inq_desc(GV_Mtl *mtl, GV_MtlDesc *desc);
-void GVI_mtl_init();                 // init step 9
+void GVI_mtl_init();                 // at start-up: the material list emptied

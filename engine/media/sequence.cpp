@@ -69,7 +69,8 @@ GVU_Ani *ani_of(GV_Obi *obi)
     return GVI_kind_is(a, GV_KIND_ANI) ? a : nullptr;
 }
 
-// Algorithm 3: the sim routine.
+// The sim routine: advances the sequence by one frame (rate -1) or by the
+// frame time, counts its loops and ends it after the last one.
 int ani_step(GV_Obi *obi, void *data)
 {
     GVU_Ani *a = ani_of(obi);
@@ -101,7 +102,7 @@ int ani_step(GV_Obi *obi, void *data)
     return 0;
 }
 
-// Algorithm 4: the pre-draw routine.
+// The pre-draw routine: shows the current frame's texture.
 int ani_draw(GV_Obi *obi, void *)
 {
     GVU_Ani *a = ani_of(obi);
@@ -141,10 +142,10 @@ std::string root_name(const char *path)
 
 int GVU_ani_create(GV_Obd **obd)
 {
-    if (!obd) return -1;
+    if (!obd) return GVI_refuse(__func__, "obd is null");
     *obd = nullptr;
     GV_Obd *def = nullptr;
-    if (GV_obd_open("", &def) != 0) return -1;
+    if (GV_obd_open("", &def) != 0) return GVI_refuse(__func__, "no definition could be opened");
     GVU_Ani *templ = new GVU_Ani;
     memset(templ, 0, sizeof *templ);
     templ->kind = GV_KIND_ANI;
@@ -165,7 +166,9 @@ int GVU_ani_create(GV_Obd **obd)
 int GVU_ani_add_frame(GV_Obd *obd, const char *path)
 {
     GVU_Ani *a = template_of(obd);
-    if (!a || !path || !*path) return -1;
+    if (!a) return GVI_refuse(__func__, "obd is not a sequence definition");
+    if (!path) return GVI_refuse(__func__, "path is null");
+    if (!*path) return GVI_refuse(__func__, "path is empty");
     if (a->frame_count >= MAX_FRAMES) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "GVU_ani_add_frame: more than %d frames: %s\n", MAX_FRAMES, path);
         return -1;
@@ -189,7 +192,8 @@ int GVU_ani_add_frame(GV_Obd *obd, const char *path)
 int GVU_ani_set_loops(GV_Obi *obi, int loops)
 {
     GVU_Ani *a = ani_of(obi);
-    if (!a || (loops < 0 && loops != GVU_ANI_FOREVER)) return -1;
+    if (!a) return GVI_refuse(__func__, "obi is not a sequence");
+    if (loops < 0 && loops != GVU_ANI_FOREVER) return GVI_refuse(__func__, "loops is negative");
     a->loops = loops;
     return 0;
 }
@@ -197,7 +201,7 @@ int GVU_ani_set_loops(GV_Obi *obi, int loops)
 int GVU_ani_set_end_routine(GV_Obi *obi, GV_ObiRoutine routine)
 {
     GVU_Ani *a = ani_of(obi);
-    if (!a) return -1;
+    if (!a) return GVI_refuse(__func__, "obi is not a sequence");
     a->end_routine = routine;
     return 0;
 }
@@ -205,7 +209,7 @@ int GVU_ani_set_end_routine(GV_Obi *obi, GV_ObiRoutine routine)
 int GVU_ani_set_running(GV_Obi *obi, int running)
 {
     GVU_Ani *a = ani_of(obi);
-    if (!a) return -1;
+    if (!a) return GVI_refuse(__func__, "obi is not a sequence");
     a->running = running ? 1 : 0;
     if (running) {
         a->started = 0;
@@ -219,7 +223,8 @@ int GVU_ani_set_running(GV_Obi *obi, int running)
 int GVU_ani_set_rate(GV_Obi *obi, float rate)
 {
     GVU_Ani *a = ani_of(obi);
-    if (!a || (rate <= 0.0f && rate != -1.0f)) return -1;
+    if (!a) return GVI_refuse(__func__, "obi is not a sequence");
+    if (rate <= 0.0f && rate != -1.0f) return GVI_refuse(__func__, "rate is neither above 0 nor -1");
     a->rate = rate;
     return 0;
 }
@@ -227,14 +232,15 @@ int GVU_ani_set_rate(GV_Obi *obi, float rate)
 int GVU_ani_set_speed(GV_Obi *obi, float speed)
 {
     GVU_Ani *a = ani_of(obi);
-    if (!a || speed < 0.0f) return -1;
+    if (!a) return GVI_refuse(__func__, "obi is not a sequence");
+    if (speed < 0.0f) return GVI_refuse(__func__, "speed is negative");
     a->speed = speed;
     return 0;
 }
 
 int GVU_ani_inq_running(GV_Obi *obi, int *running)
 {
-    if (!running) return -1;
+    if (!running) return GVI_refuse(__func__, "running is null");
     GVU_Ani *a = ani_of(obi);
     *running = a ? a->running : 0;
     return a ? 0 : -1;
@@ -242,7 +248,7 @@ int GVU_ani_inq_running(GV_Obi *obi, int *running)
 
 int GVU_ani_inq_frame(GV_Obi *obi, int *frame)
 {
-    if (!frame) return -1;
+    if (!frame) return GVI_refuse(__func__, "frame is null");
     GVU_Ani *a = ani_of(obi);
     *frame = a ? a->current : 0;
     return a ? 0 : -1;
@@ -250,7 +256,7 @@ int GVU_ani_inq_frame(GV_Obi *obi, int *frame)
 
 int GVU_ani_inq_frame_count(GV_Obd *obd, int *count)
 {
-    if (!count) return -1;
+    if (!count) return GVI_refuse(__func__, "count is null");
     GVU_Ani *a = template_of(obd);
     *count = a ? a->frame_count : 0;
     return a ? 0 : -1;

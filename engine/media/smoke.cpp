@@ -12,6 +12,7 @@
 #include "engine/core/kind.h"
 #include "engine/core/message.h"
 #include "engine/core/obi.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/media/effect_util.h"
 #include "engine/media/texture.h"
@@ -272,29 +273,25 @@ int smoke_freed(GV_Obi *obi)
 
 GV_Txr *default_texture()
 {
-    GV_Txr *txr = nullptr;
-    GV_txr_inq_by_name(SMOKE_TEXTURE, &txr);
-    int texturing = 0;
-    GV_sys_inq_state(GV_STATE_TEXTURE, &texturing);
-    if (txr || !texturing) return txr;
-    const char *file = getenv("GVU_ENV_SMOKE_TEXTURE");
+    const char *file = GV_setting_text(GVS_SMOKE_TEXTURE);
     if (!file || !*file) file = SMOKE_TEXTURE_FILE;
-    bool ok = GV_txr_create(&txr) == 0 && GV_txr_set_name(txr, SMOKE_TEXTURE) == 0 &&
-              GV_txr_set_file_name(txr, file) == 0 &&
-              GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE) == 0 &&
-              GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE) == 0 && GV_txr_define(txr) == 0;
+    bool ok;
+    GV_Txr *txr = GVI_effect_default_texture(SMOKE_TEXTURE, file, true, &ok);
     if (!ok) G_msg(stderr, G_MSG_SEV_WARNING, 0, "GVU_smk: warning: smoke default texture creation had problems: %s\n", file);
     return txr;
 }
 
 float not_negative(float v) { return v > 0.0f ? v : 0.0f; }
 
-int set_table(GV_Obi *obi, KeyTable GVU_Smoke::*table, int n, const float *times, const float *values)
+// `op` is the public operation, named when it refuses.
+int set_table(const char *op, GV_Obi *obi, KeyTable GVU_Smoke::*table, int n, const float *times, const float *values)
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s || n < 1 || !times || !values) return -1;
+    if (!s) return GVI_refuse(op, "obi is not a smoke");
+    if (n < 1) return GVI_refuse(op, "n is below 1");
+    if (!times || !values) return GVI_refuse(op, "the keys are null");
     for (int i = 1; i < n; i++)
-        if (times[i] < times[i - 1]) return -1;  // keys must be in time order
+        if (times[i] < times[i - 1]) return GVI_refuse(op, "the keys are not in time order");
     (s->*table).set(n, times, values);
     return 0;
 }
@@ -303,11 +300,13 @@ int set_table(GV_Obi *obi, KeyTable GVU_Smoke::*table, int n, const float *times
 
 int GVU_smk_create(GV_Obi **obi)
 {
-    if (!obi) return -1;
+    if (!obi) return GVI_refuse(__func__, "obi is null");
     *obi = nullptr;
     GV_Obd *def = GVI_effect_definition(&g_smk.definition, "GVU_SMOKE_DEF", 10000, smoke_step, smoke_draw, smoke_freed);
     GV_Obi *inst = nullptr;
-    if (!def || GV_obi_create(def, &inst) != 0 || !inst) return -1;
+    if (!def) return GVI_refuse(__func__, "the definition could not be made");
+    if (GV_obi_create(def, &inst) != 0) return GVI_refuse(__func__, "the instance could not be made");
+    if (!inst) return GVI_refuse(__func__, "the instance could not be made");
     GVU_Smoke *s;
     if (!g_smk.free_records.empty()) {
         s = g_smk.free_records.back();
@@ -326,14 +325,14 @@ int GVU_smk_create(GV_Obi **obi)
 
 int GVU_smk_free(GV_Obi *obi)
 {
-    if (!smoke_of(obi)) return -1;
+    if (!smoke_of(obi)) return GVI_refuse(__func__, "obi is not a smoke");
     return GV_obi_free(obi);  // the freed hook releases the puffs
 }
 
 int GVU_smk_start(GV_Obi *obi)
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s) return -1;
+    if (!s) return GVI_refuse(__func__, "obi is not a smoke");
     int defined = 0;
     if (GV_txr_inq_defined(s->texture, &defined) != 0) s->texture = default_texture();
     s->emitting = s->started = true;
@@ -348,7 +347,7 @@ int GVU_smk_start(GV_Obi *obi)
 int GVU_smk_set_routine(GV_Obi *obi, GVU_SmkRoutine routine)
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s) return -1;
+    if (!s) return GVI_refuse(__func__, "obi is not a smoke");
     s->routine = routine;
     return 0;
 }
@@ -356,7 +355,7 @@ int GVU_smk_set_routine(GV_Obi *obi, GVU_SmkRoutine routine)
 int GVU_smk_set_duration(GV_Obi *obi, float duration)
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s) return -1;
+    if (!s) return GVI_refuse(__func__, "obi is not a smoke");
     s->duration = not_negative(duration);
     return 0;
 }
@@ -364,7 +363,7 @@ int GVU_smk_set_duration(GV_Obi *obi, float duration)
 int GVU_smk_set_rate(GV_Obi *obi, float rate)
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s) return -1;
+    if (!s) return GVI_refuse(__func__, "obi is not a smoke");
     s->rate = not_negative(rate);
     return 0;
 }
@@ -372,7 +371,7 @@ int GVU_smk_set_rate(GV_Obi *obi, float rate)
 int GVU_smk_set_decay(GV_Obi *obi, float decay)
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s) return -1;
+    if (!s) return GVI_refuse(__func__, "obi is not a smoke");
     s->decay = std::min(not_negative(decay), 1.0f);
     return 0;
 }
@@ -380,7 +379,7 @@ int GVU_smk_set_decay(GV_Obi *obi, float decay)
 int GVU_smk_set_count(GV_Obi *obi, int count)
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s) return -1;
+    if (!s) return GVI_refuse(__func__, "obi is not a smoke");
     s->count = std::max(count, 0);
     return 0;
 }
@@ -388,24 +387,25 @@ int GVU_smk_set_count(GV_Obi *obi, int count)
 int GVU_smk_set_position(GV_Obi *obi, const float position[3])
 {
     GVU_Smoke *s = smoke_of(obi);
-    if (!s || !position) return -1;
+    if (!s) return GVI_refuse(__func__, "obi is not a smoke");
+    if (!position) return GVI_refuse(__func__, "position is null");
     memcpy(s->position, position, sizeof s->position);
     return 0;
 }
 
 int GVU_smk_set_size_table(GV_Obi *obi, int n, const float times[], const float sizes[])
 {
-    return set_table(obi, &GVU_Smoke::size, n, times, sizes);
+    return set_table(__func__, obi, &GVU_Smoke::size, n, times, sizes);
 }
 
 int GVU_smk_set_color_table(GV_Obi *obi, int n, const float times[], const float colors[])
 {
-    return set_table(obi, &GVU_Smoke::color, n, times, colors);
+    return set_table(__func__, obi, &GVU_Smoke::color, n, times, colors);
 }
 
 int GVU_smk_set_velocity_table(GV_Obi *obi, int n, const float times[], const float velocities[])
 {
-    return set_table(obi, &GVU_Smoke::velocity, n, times, velocities);
+    return set_table(__func__, obi, &GVU_Smoke::velocity, n, times, velocities);
 }
 
 int GVU_smk_inq_settings(GV_Obi *obi, float *duration, float *rate, float *decay, int *count)
@@ -420,7 +420,7 @@ int GVU_smk_inq_settings(GV_Obi *obi, float *duration, float *rate, float *decay
 
 int GVU_smk_inq_puff_count(GV_Obi *obi, int *count)
 {
-    if (!count) return -1;
+    if (!count) return GVI_refuse(__func__, "count is null");
     GVU_Smoke *s = smoke_of(obi);
     *count = s ? (int)s->puffs.size() : 0;
     return s ? 0 : -1;
@@ -428,7 +428,7 @@ int GVU_smk_inq_puff_count(GV_Obi *obi, int *count)
 
 int GVU_smk_inq_emitting(GV_Obi *obi, int *emitting)
 {
-    if (!emitting) return -1;
+    if (!emitting) return GVI_refuse(__func__, "emitting is null");
     GVU_Smoke *s = smoke_of(obi);
     *emitting = s && s->emitting ? 1 : 0;
     return s ? 0 : -1;

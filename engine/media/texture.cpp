@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "engine/cmd/filespec.h"
-#include "engine/core/env.h"
 #include "engine/core/kind.h"
 #include "engine/core/memory.h"
 #include "engine/core/message.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/media/image_fit.h"
 #include "engine/media/image_import.h"
+#include "engine/render/environment.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
 #include "engine/scene/geometry.h"
@@ -243,7 +244,7 @@ const char *shown_file(const GV_Txr *t)
     return t->in_memory || t->file_path.empty() ? "<texture>" : t->file_path.c_str();
 }
 
-// Step 2: the image to define from.
+// Definition: the image to define from (in memory, or read from the file).
 int obtain_image(GV_Txr *t)
 {
     if (t->in_memory) {
@@ -287,8 +288,8 @@ int glide_levels(const GV_Image &image)
     return std::max(1, usable);
 }
 
-// Step 8: the texture parameters and texels in the render layer (the bound
-// texture object, or the display list being compiled).
+// Definition: the texture parameters and texels in the render layer (the
+// bound texture object, or the display list being compiled).
 int load_texels(GV_Txr *t, const uint8_t *pixels, bool glide)
 {
     int min_filter = effective_min_filter(t->min_filter);
@@ -364,7 +365,7 @@ void report_not_found(const char *name)
 
 int GV_txr_create(GV_Txr **txr)
 {
-    if (!txr) return -1;
+    if (!txr) return GVI_refuse(__func__, "txr is null");
     GV_Txr *t = new_record();
     t->serial = g_txr.next_serial++;
     g_txr.list.push_back(t);
@@ -375,7 +376,8 @@ int GV_txr_create(GV_Txr **txr)
 
 int GV_txr_set_name(GV_Txr *txr, const char *name)
 {
-    if (!valid(txr) || !name) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
+    if (!name) return GVI_refuse(__func__, "name is null");
     size_t n = std::min(strlen(name), (size_t)GV_TXR_NAME_MAX);
     unindex_name(txr);
     memcpy(txr->name, name, n);
@@ -386,10 +388,10 @@ int GV_txr_set_name(GV_Txr *txr, const char *name)
 
 int GV_txr_inq_name(GV_Txr *txr, char name[256])
 {
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     if (!valid(txr)) {
         name[0] = '\0';
-        return -1;
+        return GVI_refuse(__func__, "txr is not a texture");
     }
     strcpy(name, txr->name);
     return 0;
@@ -397,7 +399,8 @@ int GV_txr_inq_name(GV_Txr *txr, char name[256])
 
 int GV_txr_set_file_name(GV_Txr *txr, const char *path)
 {
-    if (!valid(txr) || !path) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
+    if (!path) return GVI_refuse(__func__, "path is null");
     forget_image(txr);
     txr->file_spec = path;
     txr->file_path.clear();
@@ -417,7 +420,8 @@ int GV_txr_set_file_name(GV_Txr *txr, const char *path)
 
 int GV_txr_set_image(GV_Txr *txr, const GV_Image *image)
 {
-    if (!valid(txr) || !image) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
+    if (!image) return GVI_refuse(__func__, "image is null");
     forget_image(txr);
     txr->file_spec.clear();
     txr->file_path.clear();
@@ -429,7 +433,8 @@ int GV_txr_set_image(GV_Txr *txr, const GV_Image *image)
 
 int GV_txr_set_target(GV_Txr *txr, int level, int target)
 {
-    if (!valid(txr) || (target != TARGET_2D && target != TARGET_DETAIL)) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
+    if (target != TARGET_2D && target != TARGET_DETAIL) return GVI_refuse(__func__, "the texture is not a 2-D or detail texture");
     txr->target = target;
     txr->needs_definition = 1;
     return 0;
@@ -437,10 +442,10 @@ int GV_txr_set_target(GV_Txr *txr, int level, int target)
 
 int GV_txr_set_attribute(GV_Txr *txr, int pname, int value)
 {
-    if (!valid(txr)) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
     switch (pname) {
     case GL_TEXTURE_MIN_FILTER:
-        if (value != GL_NEAREST && value != GL_LINEAR && !is_mipmap_filter(value)) return -1;
+        if (value != GL_NEAREST && value != GL_LINEAR && !is_mipmap_filter(value)) return GVI_refuse(__func__, "value is not a texture filter");
         txr->min_filter = value;
         break;
     case GL_TEXTURE_MAG_FILTER: txr->mag_filter = value; break;
@@ -467,18 +472,18 @@ int GV_txr_set_env_mode(GV_Txr *txr, int mode, const float color[4])
 
 int GV_txr_define(GV_Txr *txr)
 {
-    if (!valid(txr)) return -1;
-    // 1: detail textures are not defined here; an unchanged texture stays.
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
+    // Detail textures are not defined here; an unchanged texture stays.
     if (txr->target == TARGET_DETAIL) return 0;
     if (txr->defined && !txr->needs_definition) return 0;
-    // 2: the image.
-    if (obtain_image(txr) != 0) return -1;
+    // The image.
+    if (obtain_image(txr) != 0) return GVI_refuse(__func__, "its image cannot be read");
     const GV_Image &image = txr->image;
     if (image.width < 1 || image.height < 1) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "unable to define a texture because image data was never specified\n");
         return -1;
     }
-    // 3: components.
+    // Components.
     bool glide = image.pixel_type == GV_PIXEL_GLIDE;
     txr->components = GV_image_components(image.pixel_type);
     size_t pixel_count = (size_t)image.width * (size_t)image.height;
@@ -487,7 +492,7 @@ int GV_txr_define(GV_Txr *txr)
               image.width, image.height, txr->components, shown_file(txr));
         return -1;
     }
-    // 4: fitting (3DF textures come in sizes the hardware takes).
+    // Fitting (3DF textures come in sizes the hardware takes).
     txr->orig_width = txr->width = image.width;
     txr->orig_height = txr->height = image.height;
     const uint8_t *pixels = image.pixels;
@@ -508,9 +513,9 @@ int GV_txr_define(GV_Txr *txr)
             }
         }
     }
-    // 5: transparency.
+    // Transparency.
     txr->transparent = glide ? 1 : scan_transparency(image.pixels, pixel_count, txr->components);
-    // 6: the render-layer identifier.
+    // The render-layer identifier.
     if (!GVL_hw_context_open()) {
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "could not create display list for %s\n", shown_file(txr));
         return -1;
@@ -528,9 +533,9 @@ int GV_txr_define(GV_Txr *txr)
         G_msg(stderr, G_MSG_SEV_ERROR, 0, "could not create display list for %s\n", shown_file(txr));
         return -1;
     }
-    // 7: the message.
+    // The message.
     print_definition(txr);
-    // 8: definition in the render layer.
+    // Definition in the render layer.
     int rc;
     if (txr->gl_id) {
         sgl::glBindTextureEXT(GL_TEXTURE_2D, txr->gl_id);
@@ -541,7 +546,7 @@ int GV_txr_define(GV_Txr *txr)
         rc = load_texels(txr, pixels, glide);
         sgl::glEndList();
     }
-    // 9: done; the current texture is bound again.
+    // Done; the current texture is bound again.
     txr->defined = rc == 0;
     txr->needs_definition = rc != 0;
     txr->use = txr->defined && g_txr.texturing;
@@ -553,7 +558,7 @@ int GV_txr_define(GV_Txr *txr)
 
 int GV_txr_set_current(GV_Txr *txr)
 {
-    if (txr && !valid(txr)) return -1;
+    if (txr && !valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
     if (!g_txr.texturing) return 0;
     g_txr.current = txr;
     if (!GVL_hw_context_open()) return 0;
@@ -564,9 +569,9 @@ int GV_txr_set_current(GV_Txr *txr)
 
 int GV_txr_inq_by_name(const char *name, GV_Txr **txr)
 {
-    if (!txr) return -1;
+    if (!txr) return GVI_refuse(__func__, "txr is null");
     *txr = nullptr;
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     auto it = g_txr.by_name.find(name);
     if (it != g_txr.by_name.end()) *txr = it->second.front();
     return 0;
@@ -574,9 +579,9 @@ int GV_txr_inq_by_name(const char *name, GV_Txr **txr)
 
 int GV_txr_inq_gl_id(GV_Txr *txr, unsigned *id)
 {
-    if (!id) return -1;
+    if (!id) return GVI_refuse(__func__, "id is null");
     *id = 0;
-    if (!valid(txr)) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
     *id = txr->gl_id;
     return 0;
 }
@@ -592,31 +597,33 @@ int GV_txr_inq_size(GV_Txr *txr, int *width, int *height, int *components)
 
 int GV_txr_inq_transparent(GV_Txr *txr, int *transparent)
 {
-    if (!transparent) return -1;
+    if (!transparent) return GVI_refuse(__func__, "transparent is null");
     *transparent = 0;
-    if (!valid(txr)) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
     *transparent = txr->transparent;
     return 0;
 }
 
 int GV_txr_inq_defined(GV_Txr *txr, int *defined)
 {
-    if (!defined) return -1;
+    if (!defined) return GVI_refuse(__func__, "defined is null");
     *defined = 0;
-    if (!valid(txr)) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
     *defined = txr->defined;
     return 0;
 }
 
 int GV_txr_subload(GV_Txr *txr, const GV_Image *image)
 {
-    if (!valid(txr) || !image || !image->pixels || !txr->defined || !txr->gl_id) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
+    if (!image) return GVI_refuse(__func__, "image is null");
+    if (!image->pixels || !txr->defined || !txr->gl_id) return GVI_refuse(__func__, "the texture is not defined as a texture object, or the image is empty");
     return GVL_sgl_texture_subload(GL_TEXTURE_2D, txr->gl_id, image, image->pixels);
 }
 
 int GV_txr_free(GV_Txr *txr)
 {
-    if (!valid(txr)) return -1;
+    if (!valid(txr)) return GVI_refuse(__func__, "txr is not a texture");
     if (g_txr.current == txr) {
         g_txr.current = nullptr;
         unbind();
@@ -646,7 +653,7 @@ void GVI_txr_init()
     g_txr.power_of_two = option(GV_ENV_CODE_TEXTURE_PWR2_STATE, 1);
     g_txr.square = option(GV_ENV_CODE_TEXTURE_SQUARE_STATE, 0);
     g_txr.objects = option(GV_ENV_CODE_TEXTURE_OBJECT_EXT, 1);
-    g_txr.retain = GV_env_read("GV_ENV_TEXTURE_RETAIN", 0);
+    g_txr.retain = GV_setting_int(GVS_TEXTURE_RETAIN);
     g_txr.sized_formats = GVL_hw_has_extension("GL_EXT_texture");
     if (GVL_hw_context_open()) sgl::glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     GVI_img_register_importers();

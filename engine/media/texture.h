@@ -31,7 +31,7 @@ int GV_imp_import_image(const char *path, int wanted_components, GV_Image *image
 void GV_image_free(GV_Image *image);
 
 // Engine-internal.
-void GVI_txr_init();                 // init step 11: list emptied, options read from the environment
-void GVI_txr_define_pending();       // init step 15
-void GVI_txr_set_texturing(int on);  // called by GV_sys_set_state(1, on)
+void GVI_txr_init();                 // at start-up: list emptied, options taken from the settings
+void GVI_txr_define_pending();       // at the end of start-up: textures not yet defined are defined
+void GVI_txr_set_texturing(int on);  // called by GV_sys_set_state(GV_STATE_TEXTURE, on)
 void GVI_txr_shutdown();             // every texture freed while the render layer is still open

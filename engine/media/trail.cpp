@@ -9,6 +9,7 @@
 
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/obi.h"
 #include "engine/core/sys.h"
 #include "engine/media/effect_util.h"
@@ -169,7 +170,7 @@ void append(GVU_Trail *t, const float pos[3])
     p.age = 0.0f;
 }
 
-// Algorithm 1: one frame of a trail that follows a source.
+// One frame of a trail that follows a source.
 void update(GVU_Trail *t, float dt)
 {
     int valid = 0;
@@ -248,20 +249,11 @@ void draw_textured_strip(GVU_Trail *t)
 
 GV_Txr *default_texture()
 {
-    GV_Txr *txr = nullptr;
-    GV_txr_inq_by_name(TRAIL_TEXTURE, &txr);
-    int texturing = 0;
-    GV_sys_inq_state(GV_STATE_TEXTURE, &texturing);
-    if (txr || !texturing) return txr;
-    GV_txr_create(&txr);
-    GV_txr_set_name(txr, TRAIL_TEXTURE);
-    GV_txr_set_file_name(txr, TRAIL_TEXTURE_FILE);
-    GV_txr_set_attribute(txr, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GV_txr_define(txr);
-    return txr;
+    bool made_ok;
+    return GVI_effect_default_texture(TRAIL_TEXTURE, TRAIL_TEXTURE_FILE, false, &made_ok);
 }
 
-// Algorithm 2: the pre-draw routine. Points are in world space: the
+// The pre-draw routine. Points are in world space: the
 // instance's own transform is undone first.
 int draw_trail(GV_Obi *obi, void *data)
 {
@@ -276,7 +268,7 @@ int draw_trail(GV_Obi *obi, void *data)
     sgl::glPushMatrix();
     if (!GVI_obi_is_identity(obi) || GVI_obi_parent(obi)) {
         float inverse[16];
-        GVI_effect_affine_inverse(GVI_obi_world_matrix(obi), inverse);
+        GVI_mat4_affine_inverse(GVI_obi_world_matrix(obi), inverse);
         sgl::glMultMatrixf(inverse);
     }
     sgl::glColor4fv(t->color);
@@ -324,11 +316,13 @@ GVU_Trail *new_trail(GV_Obi *obi)
 
 int GVU_trail_create(GV_Obi **obi)
 {
-    if (!obi) return -1;
+    if (!obi) return GVI_refuse(__func__, "obi is null");
     *obi = nullptr;
     GV_Obd *def = GVI_effect_definition(&g_trl.definition, "TRAIL", 100000, nullptr, draw_trail, trail_freed);
     GV_Obi *inst = nullptr;
-    if (!def || GV_obi_create(def, &inst) != 0 || !inst) return -1;
+    if (!def) return GVI_refuse(__func__, "the definition could not be made");
+    if (GV_obi_create(def, &inst) != 0) return GVI_refuse(__func__, "the instance could not be made");
+    if (!inst) return GVI_refuse(__func__, "the instance could not be made");
     GVU_Trail *t = new_trail(inst);
     GV_obi_set_draw_data(inst, sizeof *t, t);
     t->texture = default_texture();
@@ -338,31 +332,31 @@ int GVU_trail_create(GV_Obi **obi)
 
 int GVU_trail_free(GV_Obi *obi)
 {
-    if (!trail_of(obi)) return -1;
+    if (!trail_of(obi)) return GVI_refuse(__func__, "obi is not a trail");
     return GV_obi_free(obi);  // the freed hook releases the points
 }
 
 int GVU_trail_reset(GV_Obi *obi)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
     t->count = 0;
     return 0;
 }
 
 int GVU_trail_set_active(GV_Obi *obi, int active)
 {
-    if (!trail_of(obi)) return -1;
+    if (!trail_of(obi)) return GVI_refuse(__func__, "obi is not a trail");
     return GV_obi_set_active(obi, active);
 }
 
 int GVU_trail_set_source(GV_Obi *obi, GV_Obi *source)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
     int valid = 0;
     GV_obi_inq_valid(source, &valid);
-    if (source && !valid) return -1;
+    if (source && !valid) return GVI_refuse(__func__, "source is not an instance");
     t->source = source;
     t->source_serial = source ? GVI_obi_serial(source) : 0;
     set_listed(t, source != nullptr);
@@ -372,7 +366,8 @@ int GVU_trail_set_source(GV_Obi *obi, GV_Obi *source)
 int GVU_trail_set_offset(GV_Obi *obi, const float offset[3])
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t || !offset) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
+    if (!offset) return GVI_refuse(__func__, "offset is null");
     memcpy(t->offset, offset, sizeof t->offset);
     t->offset_flag = offset[0] != 0.0f || offset[1] != 0.0f || offset[2] != 0.0f;
     return 0;
@@ -381,7 +376,8 @@ int GVU_trail_set_offset(GV_Obi *obi, const float offset[3])
 int GVU_trail_set_length(GV_Obi *obi, int length)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t || length < 0) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
+    if (length < 0) return GVI_refuse(__func__, "length is negative");
     t->length = std::min(length, TRAIL_CAPACITY);
     drop_oldest_beyond_length(t);
     update_ribbon_ends(t);
@@ -391,7 +387,7 @@ int GVU_trail_set_length(GV_Obi *obi, int length)
 int GVU_trail_set_width(GV_Obi *obi, float width)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
     t->width = width;
     rebuild_ribbon(t);
     return 0;
@@ -400,7 +396,8 @@ int GVU_trail_set_width(GV_Obi *obi, float width)
 int GVU_trail_set_style(GV_Obi *obi, int style)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t || style < 0 || style > 3) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
+    if (style < 0 || style > 3) return GVI_refuse(__func__, "style is not 0 to 3");
     t->style = style;
     rebuild_ribbon(t);
     return 0;
@@ -409,7 +406,8 @@ int GVU_trail_set_style(GV_Obi *obi, int style)
 int GVU_trail_set_color(GV_Obi *obi, const float color[4])
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t || !color) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(t->color, color, sizeof t->color);
     return 0;
 }
@@ -417,7 +415,7 @@ int GVU_trail_set_color(GV_Obi *obi, const float color[4])
 int GVU_trail_set_roll(GV_Obi *obi, float roll)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
     t->roll = roll;
     t->roll_cos = std::cos(roll);
     t->roll_sin = std::sin(roll);
@@ -428,7 +426,8 @@ int GVU_trail_set_roll(GV_Obi *obi, float roll)
 int GVU_trail_set_texture_scale(GV_Obi *obi, const float scale[2])
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t || !scale) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
+    if (!scale) return GVI_refuse(__func__, "scale is null");
     t->texture_scale[0] = scale[0];
     t->texture_scale[1] = scale[1];
     return 0;
@@ -437,7 +436,7 @@ int GVU_trail_set_texture_scale(GV_Obi *obi, const float scale[2])
 int GVU_trail_set_point_merging(GV_Obi *obi, int on)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
     t->merging = on ? 1 : 0;
     return 0;
 }
@@ -445,7 +444,9 @@ int GVU_trail_set_point_merging(GV_Obi *obi, int on)
 int GVU_trail_set_line(GV_Obi *obi, float width, int stipple_factor, int stipple_pattern)
 {
     GVU_Trail *t = trail_of(obi);
-    if (!t || width <= 0.0f || stipple_factor < 1 || stipple_factor > 256) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
+    if (width <= 0.0f) return GVI_refuse(__func__, "width is not above 0");
+    if (stipple_factor < 1 || stipple_factor > 256) return GVI_refuse(__func__, "stipple_factor is not 1 to 256");
     t->line_width = width;
     t->stipple_factor = stipple_factor;
     t->stipple_pattern = stipple_pattern & 0xFFFF;
@@ -454,20 +455,21 @@ int GVU_trail_set_line(GV_Obi *obi, float width, int stipple_factor, int stipple
 
 int GVU_trail_inq_point_count(GV_Obi *obi, int *count)
 {
-    if (!count) return -1;
+    if (!count) return GVI_refuse(__func__, "count is null");
     *count = 0;
     GVU_Trail *t = trail_of(obi);
-    if (!t) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
     *count = t->count;
     return 0;
 }
 
 int GVU_trail_inq_point(GV_Obi *obi, int i, float position[3])
 {
-    if (!position) return -1;
+    if (!position) return GVI_refuse(__func__, "position is null");
     memset(position, 0, 3 * sizeof(float));
     GVU_Trail *t = trail_of(obi);
-    if (!t || i < 0 || i >= t->count) return -1;
+    if (!t) return GVI_refuse(__func__, "obi is not a trail");
+    if (i < 0 || i >= t->count) return GVI_refuse(__func__, "i is not the index of a point");
     memcpy(position, point(t, i).pos, 3 * sizeof(float));
     return 0;
 }

@@ -35,5 +35,6 @@ int GVU_trail_inq_point_count(GV_Obi *obi, int *count);
 // Position of point i (0 = oldest).
 int GVU_trail_inq_point(GV_Obi *obi, int i, float position[3]);
 
-// Frame step 10: every trail with a source takes its new point.
+// Once a frame, after the channel routines: every trail with a source takes
+// its new point.
 void GVI_trail_frame();

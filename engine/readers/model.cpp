@@ -8,10 +8,10 @@
 #include <map>
 
 #include "engine/cmd/import.h"
-#include "engine/core/env.h"
 #include "engine/core/gvmath.h"
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
+#include "engine/core/settings.h"
 #include "engine/core/surface.h"
 #include "engine/media/material.h"
 #include "engine/scene/geometry.h"
@@ -571,7 +571,7 @@ GV_Obd *rdr_build(RdrModel &model, const GV_ImportRequest *rq, const std::string
     b.hlhsr = rdr_control_on(rq->hlhsr);
     b.lighting = rdr_control_on(rq->lighting);
     b.texture = rdr_control_on(rq->texture);
-    b.subface_raise = GV_env_read_double("GV_ENV_MGL_SUBFACES_RAISE", -1.0);
+    b.subface_raise = GV_setting_real(GVS_MGL_SUBFACES_RAISE);
 
     std::string name = rq->name && *rq->name ? rq->name : file_root;
     const float zero[3] = {0, 0, 0};

@@ -12,9 +12,9 @@
 #include "engine/cmd/cms.h"
 #include "engine/cmd/filespec.h"
 #include "engine/cmd/import.h"
-#include "engine/core/env.h"
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
+#include "engine/core/settings.h"
 #include "engine/media/texture.h"
 #include "engine/readers/directives.h"
 #include "engine/readers/model.h"
@@ -132,12 +132,12 @@ struct Options {
     bool extref_force_object = false;
     void read()
     {
-        lod_0_only = GV_env_read("GV_ENV_MGL_LOD_0_ONLY", 0) != 0;
-        no_templates = GV_env_read("GV_ENV_MGL_NO_TEMPLATES", 0) != 0;
-        nl_break = GV_env_read("GV_ENV_MGL_DIR_NL_BREAK", 0) != 0;
-        extref_suppress = GV_env_read("GV_ENV_MGL_EXTREF_SUPPRESS_CALLS", 0) != 0;
-        extref_ignore_previous = GV_env_read("GV_ENV_MGL_EXTREF_IGNORE_PREVIOUS", 0) != 0;
-        extref_force_object = GV_env_read("GV_ENV_MGL_EXTREF_FORCE_OBJECT", 0) != 0;
+        lod_0_only = GV_setting_int(GVS_MGL_LOD_0_ONLY) != 0;
+        no_templates = GV_setting_int(GVS_MGL_NO_TEMPLATES) != 0;
+        nl_break = GV_setting_int(GVS_MGL_DIR_NL_BREAK) != 0;
+        extref_suppress = GV_setting_int(GVS_MGL_EXTREF_SUPPRESS_CALLS) != 0;
+        extref_ignore_previous = GV_setting_int(GVS_MGL_EXTREF_IGNORE_PREVIOUS) != 0;
+        extref_force_object = GV_setting_int(GVS_MGL_EXTREF_FORCE_OBJECT) != 0;
     }
 };
 

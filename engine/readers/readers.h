@@ -18,8 +18,7 @@ enum GV_RdrStatistic {
     GV_RDR_STAT_POINTS = 3,
 };
 
-// Registers the readers with the import queue by suffix (engine
-// initialisation, step 11).
+// Registers the readers with the import queue by suffix (at start-up).
 void GVI_rdr_init();
 
 // The importers, as registered.

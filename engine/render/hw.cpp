@@ -12,7 +12,7 @@
 #include <vector>
 #include <thread>
 
-#include "engine/core/env.h"
+#include "engine/core/settings.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sgl.h"
 #include "engine/render/texmem.h"
@@ -106,23 +106,23 @@ void read_info()
 // The hardware variables read when the context opens.
 void read_hardware_env()
 {
-    g_hw.gamma = (float)GV_env_read_double("GV_ENV_GAMMA", 1.0);
-    if (GV_env_read("GV_ENV_TEXTURE_ONE_TMU_EACH", 0))
+    g_hw.gamma = (float)GV_setting_real(GVS_GAMMA);
+    if (GV_setting_int(GVS_TEXTURE_ONE_TMU_EACH))
         fprintf(stderr, "GVI_sgl_init_hw: textures forced to reside in a single TMU each\n");
-    if (GV_env_read("GV_ENV_MIPMAP_DITHER", 0)) ::glEnable(GL_DITHER);
+    if (GV_setting_int(GVS_MIPMAP_DITHER)) ::glEnable(GL_DITHER);
     else ::glDisable(GL_DITHER);
-    g_hw.refresh = GV_env_read("GV_ENV_REFRESH_DEFAULT", 0);
-    int tmu = GV_env_read("GV_ENV_GLIDE_TMU_COUNT", g_hw.info.texture_units);
+    g_hw.refresh = GV_setting_int(GVS_REFRESH_DEFAULT);
+    int tmu = GV_setting_given(GVS_GLIDE_TMU_COUNT) ? GV_setting_int(GVS_GLIDE_TMU_COUNT) : g_hw.info.texture_units;
     if (tmu != g_hw.info.texture_units && tmu > 0) {
         fprintf(stderr, "GVI_sgl_init_hw: TMU count forced from %d to %d\n", g_hw.info.texture_units, tmu);
         g_hw.info.texture_units = tmu;
     }
-    int tmu_min = GV_env_read("GV_ENV_GLIDE_TMU_MIN", 0);
+    int tmu_min = GV_setting_int(GVS_GLIDE_TMU_MIN);
     if (tmu_min > 0) fprintf(stderr, "GVI_sgl_init_hw: TMU min forced to %d\n", tmu_min);
-    GVL_sgl_set_vertex_pooling(GV_env_read("GV_ENV_SGL_VERTEX_POOLING", 0) != 0);
-    int megabytes = GV_env_read("GV_ENV_TEXTURE_MEMORY", 64);
+    GVL_sgl_set_vertex_pooling(GV_setting_int(GVS_SGL_VERTEX_POOLING) != 0);
+    int megabytes = GV_setting_int(GVS_TEXTURE_MEMORY);
     GVL_texmem_init((size_t)(megabytes > 0 ? megabytes : 64) << 20);
-    if (GV_env_read("GV_ENV_DUMP_CONFIG", 0)) GVL_sgl_dump_3dfx();
+    if (GV_setting_int(GVS_DUMP_CONFIG)) GVL_sgl_dump_3dfx();
 }
 
 const char *kGammaShader =
@@ -233,27 +233,13 @@ void GVL_hw_cover_window(float s_max, float t_max, bool alpha_cut)
     GVL_sgl_reset_state();
 }
 
-int GVL_hw_parse_resolution(const char *text, int *width, int *height)
-{
-    if (!text) return -1;
-    char *end = nullptr;
-    long w = strtol(text, &end, 0);
-    if (end == text || !(*end == ',' || *end == ':' || *end == 'x' || *end == 'X')) return -1;
-    const char *second = end + 1;
-    long h = strtol(second, &end, 0);
-    if (end == second || *end != '\0' || w <= 0 || h <= 0 || w > 16384 || h > 16384) return -1;
-    *width = (int)w;
-    *height = (int)h;
-    return 0;
-}
-
 void GVL_hw_default_resolution(int *width, int *height)
 {
     *width = 640;
     *height = 480;
-    for (const char *name : {"GV_ENV_FBF_RESOLUTION", "GV_ENV_RESOLUTION_DEFAULT"}) {
+    for (GV_Setting setting : {GVS_FBF_RESOLUTION, GVS_RESOLUTION_DEFAULT}) {
         int w, h;
-        if (GVL_hw_parse_resolution(getenv(name), &w, &h) == 0) {
+        if (GV_setting_pair(setting, &w, &h)) {
             *width = w;
             *height = h;
             return;
@@ -264,14 +250,14 @@ void GVL_hw_default_resolution(int *width, int *height)
 int GVL_hw_open_context()
 {
     if (g_hw.open) return 0;
-    bool headless = GV_env_read("GV_ENV_HEADLESS", 0) != 0;
+    bool headless = GV_setting_int(GVS_HEADLESS) != 0;
     if (!headless && !GVP_display_available()) {
         fprintf(stderr, "volo: no display to open a window on; set GV_ENV_HEADLESS=1 to run off-screen\n");
         fflush(stderr);
         exit(1);
     }
     GVL_trace_init_from_env();
-    g_hw.single_buffer = GV_env_read("GV_ENV_SINGLE_BUFFER", 0) != 0;
+    g_hw.single_buffer = GV_setting_int(GVS_SINGLE_BUFFER) != 0;
     int w, h;
     GVL_hw_default_resolution(&w, &h);
     if (GVP_win_open(w, h, headless, !g_hw.single_buffer) != 0) {

@@ -25,9 +25,6 @@ int GVL_hw_inq_context_generation();
 const GVL_HwInfo &GVL_hw_inq_info();
 bool GVL_hw_has_extension(const char *name);
 
-// Parses "W,H", "W:H", "WxH" or "WXH" (decimal, 0x hex or 0 octal each).
-// Returns 0, or -1 when the text is not such a size.
-int GVL_hw_parse_resolution(const char *text, int *width, int *height);
 // The size a board opens at when no format asks for one: GV_ENV_FBF_RESOLUTION,
 // else GV_ENV_RESOLUTION_DEFAULT, else 640 x 480.
 void GVL_hw_default_resolution(int *width, int *height);

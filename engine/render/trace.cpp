@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/core/env.h"
+#include "engine/core/settings.h"
 
 int GVL_trace_level = 0;
 
-void GVL_trace_init_from_env() { GVL_trace_level = GV_env_read("GV_ENV_SGL_TRACE", 0); }
+void GVL_trace_init_from_env() { GVL_trace_level = GV_setting_int(GVS_SGL_TRACE); }
 
 void GVL_trace(const char *format, ...)
 {

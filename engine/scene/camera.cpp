@@ -7,6 +7,7 @@
 
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/named.h"
 
 namespace {
@@ -72,7 +73,7 @@ void update_zoom(GV_Cam *cam)
 
 int GV_cam_create(GV_Cam **cam)
 {
-    if (!cam) return -1;
+    if (!cam) return GVI_refuse(__func__, "cam is null");
     auto *c = new GV_Cam();
     c->tag = GV_KIND_CAM;
     c->on = 1;
@@ -89,30 +90,32 @@ int GV_cam_create(GV_Cam **cam)
 
 int GV_cam_set_name(GV_Cam *cam, const char *name)
 {
-    if (!valid(cam) || !name) return -1;
+    if (!valid(cam)) return GVI_refuse(__func__, "cam is not a camera");
+    if (!name) return GVI_refuse(__func__, "name is null");
     GVI_store_name(cam->name, name, 254);
     return 0;
 }
 
 int GV_cam_inq_by_name(const char *name, GV_Cam **cam)
 {
-    if (!cam) return -1;
+    if (!cam) return GVI_refuse(__func__, "cam is null");
     *cam = nullptr;
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     *cam = GVI_find_by_name(g_cams.cameras, name);
     return 0;
 }
 
 int GV_cam_set_on(GV_Cam *cam, int on)
 {
-    if (!valid(cam)) return -1;
+    if (!valid(cam)) return GVI_refuse(__func__, "cam is not a camera");
     cam->on = on;
     return 0;
 }
 
 int GV_cam_add_transform(GV_Cam *cam)
 {
-    if (!valid(cam) || cam->nodes.size() >= GV_CAM_LAST_NODE) return -1;
+    if (!valid(cam)) return GVI_refuse(__func__, "cam is not a camera");
+    if (cam->nodes.size() >= GV_CAM_LAST_NODE) return GVI_refuse(__func__, "the camera has all its nodes");
     cam->nodes.push_back(CamNode{});
     cam->stale = true;
     return 0;
@@ -121,7 +124,7 @@ int GV_cam_add_transform(GV_Cam *cam)
 int GV_cam_set_position(GV_Cam *cam, int node, const float position[3])
 {
     int i = valid(cam) && position ? node_index(cam, node) : -1;
-    if (i < 0) return -1;
+    if (i < 0) return GVI_refuse(__func__, "i is negative");
     if (memcmp(cam->nodes[i].position, position, sizeof(float) * 3) != 0) {
         memcpy(cam->nodes[i].position, position, sizeof(float) * 3);
         cam->nodes[i].changes++;
@@ -133,7 +136,7 @@ int GV_cam_set_position(GV_Cam *cam, int node, const float position[3])
 int GV_cam_set_rotation(GV_Cam *cam, int node, const float rotation[3])
 {
     int i = valid(cam) && rotation ? node_index(cam, node) : -1;
-    if (i < 0) return -1;
+    if (i < 0) return GVI_refuse(__func__, "i is negative");
     if (memcmp(cam->nodes[i].rotation, rotation, sizeof(float) * 3) != 0) {
         memcpy(cam->nodes[i].rotation, rotation, sizeof(float) * 3);
         cam->nodes[i].changes++;
@@ -144,7 +147,7 @@ int GV_cam_set_rotation(GV_Cam *cam, int node, const float rotation[3])
 
 int GV_cam_set_position_rotation(GV_Cam *cam, int node, const float position[3], const float rotation[3])
 {
-    if (GV_cam_set_position(cam, node, position) != 0) return -1;
+    if (GV_cam_set_position(cam, node, position) != 0) return -1;  // said why
     return GV_cam_set_rotation(cam, node, rotation);
 }
 
@@ -154,7 +157,7 @@ int GV_cam_inq_position_rotation(GV_Cam *cam, int node, float position[3], float
     if (i < 0) {
         if (position) memset(position, 0, sizeof(float) * 3);
         if (rotation) memset(rotation, 0, sizeof(float) * 3);
-        return -1;
+        return GVI_refuse(__func__, "i is negative");
     }
     if (i == 0) {
         if (position) memcpy(position, cam->nodes[0].position, sizeof(float) * 3);
@@ -171,7 +174,7 @@ int GV_cam_inq_position_rotation(GV_Cam *cam, int node, float position[3], float
 
 int GV_cam_set_field_of_view(GV_Cam *cam, float fov)
 {
-    if (!valid(cam)) return -1;
+    if (!valid(cam)) return GVI_refuse(__func__, "cam is not a camera");
     if (fov < cam->fov_min) fov = cam->fov_min;
     if (fov > cam->fov_max) fov = cam->fov_max;
     cam->fov = fov;
@@ -181,14 +184,16 @@ int GV_cam_set_field_of_view(GV_Cam *cam, float fov)
 
 int GV_cam_inq_field_of_view(GV_Cam *cam, float *fov)
 {
-    if (!fov) return -1;
+    if (!fov) return GVI_refuse(__func__, "fov is null");
     *fov = valid(cam) ? cam->fov : 0.0f;
     return valid(cam) ? 0 : -1;
 }
 
 int GV_cam_set_field_of_view_limits(GV_Cam *cam, float minimum, float maximum)
 {
-    if (!valid(cam) || minimum <= 0.0f || maximum < minimum) return -1;
+    if (!valid(cam)) return GVI_refuse(__func__, "cam is not a camera");
+    if (minimum <= 0.0f) return GVI_refuse(__func__, "minimum is not above 0");
+    if (maximum < minimum) return GVI_refuse(__func__, "maximum is below minimum");
     cam->fov_min = minimum;
     cam->fov_max = maximum;
     return GV_cam_set_field_of_view(cam, cam->fov);
@@ -196,14 +201,14 @@ int GV_cam_set_field_of_view_limits(GV_Cam *cam, float minimum, float maximum)
 
 int GV_cam_inq_zoom(GV_Cam *cam, float *zoom)
 {
-    if (!zoom) return -1;
+    if (!zoom) return GVI_refuse(__func__, "zoom is null");
     *zoom = valid(cam) ? cam->zoom : 0.0f;
     return valid(cam) ? 0 : -1;
 }
 
 int GV_cam_set_routine(GV_Cam *cam, GV_CamRoutine routine, void *data)
 {
-    if (!valid(cam)) return -1;
+    if (!valid(cam)) return GVI_refuse(__func__, "cam is not a camera");
     cam->routine = routine;
     cam->routine_data = data;
     return 0;

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/env.h"
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/named.h"
 #include "engine/core/obi.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/render/sgl.h"
 #include "engine/scene/camera.h"
@@ -97,20 +98,6 @@ void rotation4(const float angles[3], float m[16])
         for (int col = 0; col < 3; col++) m[row * 4 + col] = r[row * 3 + col];
 }
 
-// Inverse of a rotation-and-translation matrix (row vectors).
-void rigid_inverse(const float m[16], float out[16])
-{
-    float t[16];
-    for (int row = 0; row < 3; row++) {
-        for (int col = 0; col < 3; col++) t[row * 4 + col] = m[col * 4 + row];
-        t[row * 4 + 3] = 0.0f;
-    }
-    for (int col = 0; col < 3; col++)
-        t[12 + col] = -(m[12] * t[col] + m[13] * t[4 + col] + m[14] * t[8 + col]);
-    t[15] = 1.0f;
-    memcpy(out, t, sizeof t);
-}
-
 void frustum(float l, float r, float b, float t, float n, float f, float m[16])
 {
     memset(m, 0, 16 * sizeof(float));
@@ -162,12 +149,12 @@ const Slot &slot_matrices(GV_Chn *c, int slot)
     float offset[16];
     rotation4(c->view_offset, offset);
     switch (slot) {
-    case 0:
-    case 1: {
+    case GV_VIEW_WORLD:
+    case GV_VIEW_VIEWER: {
         float eye[16];
-        if (slot == 0 && c->camera) GVI_mat4_multiply(offset, GVI_cam_world_matrix(c->camera), eye);
+        if (slot == GV_VIEW_WORLD && c->camera) GVI_mat4_multiply(offset, GVI_cam_world_matrix(c->camera), eye);
         else memcpy(eye, offset, sizeof eye);
-        rigid_inverse(eye, s.view);
+        GVI_mat4_affine_inverse(eye, s.view);
         float fov = 0.6632251f;
         if (c->camera) GV_cam_inq_field_of_view(c->camera, &fov);
         c->current_far = effective_far(c);
@@ -176,12 +163,12 @@ const Slot &slot_matrices(GV_Chn *c, int slot)
         frustum(-half_w, half_w, -half_h, half_h, c->near_distance, c->current_far, s.projection);
         break;
     }
-    case 2:
+    case GV_VIEW_SCREEN:
         GVI_mat4_identity(s.view);
         GVI_mat4_identity(s.projection);
         s.projection[10] = 2.0f;
         break;
-    case 3:
+    case GV_VIEW_VIEWPORT:
         GVI_mat4_identity(s.view);
         ortho(c->viewport[0], c->viewport[1], c->viewport[2], c->viewport[3], -1.0f, 1.0f, s.projection);
         break;
@@ -221,7 +208,7 @@ void load_slot(GV_Chn *c, int slot)
     sgl::glLoadMatrixf(s.projection);
     sgl::glMatrixMode(GL_MODELVIEW);
     sgl::glLoadMatrixf(s.view);
-    if (slot == 2) {
+    if (slot == GV_VIEW_SCREEN) {
         // Screen space lies in front of the world whatever its z, and is
         // depth-tested only among itself.
         sgl::glDepthRange(0.0, kOverlayDepth);
@@ -292,7 +279,7 @@ void draw_children(GV_Obi *obi)
 {
     GV_Obi *child = GVI_obi_first_child(obi);
     while (child) {
-        if (g_chn.slot == 2 || !order_free(child)) {
+        if (g_chn.slot == GV_VIEW_SCREEN || !order_free(child)) {
             draw_instance(child);
             child = GVI_obi_next_sibling(child);
             continue;
@@ -314,7 +301,7 @@ void draw_children(GV_Obi *obi)
 void draw_instance(GV_Obi *obi)
 {
     if (GVI_obi_active(obi) != 1 || GVI_obi_visible(obi) != 1) return;
-    if (g_chn.slot != 2 && lod_hides(obi)) return;
+    if (g_chn.slot != GV_VIEW_SCREEN && lod_hides(obi)) return;
     const float *world = GVI_obi_world_matrix(obi);
     float modelview[16];
     GVI_mat4_multiply(world, g_chn.view, modelview);
@@ -333,7 +320,7 @@ void draw_instance(GV_Obi *obi)
         GV_GeoView view;
         GVI_mat4_multiply(world, g_chn.clip, view.clip);
         eye_in_model(modelview, view.eye);
-        view.clip_z = g_chn.slot != 2;
+        view.clip_z = g_chn.slot != GV_VIEW_SCREEN;
         if (geo->box_status != 0 || !GV_geo_box_outside(geo->box, view.clip, view.clip_z)) {
             load();
             g_chn.polygons_drawn += GV_geo_draw(geo, &view);
@@ -364,7 +351,7 @@ void apply_lights(GV_Chn *c)
     sgl::glGetIntegerv(GL_MAX_LIGHTS, &max_lights);
     for (int i = 0; i < max_lights; i++) sgl::glDisable(GL_LIGHT0 + i);
     if (!c->scene) return;
-    load_slot(c, 0);  // light directions are given in world space
+    load_slot(c, GV_VIEW_WORLD);  // light directions are given in world space
     for (int i = 0; i < GVI_scn_light_count(c->scene); i++) GVI_lsr_apply(GVI_scn_light(c->scene, i));
     float ambient[4] = {0, 0, 0, 1};
     sgl::glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
@@ -402,16 +389,16 @@ void draw_scene(GV_Chn *c)
         if (!GVI_kind_is(obi, GV_KIND_OBI)) continue;
         if (GVI_obi_active(obi) != 1 || GVI_obi_visible(obi) != 1) continue;
         int slot = GVI_obi_view_slot(obi);
-        if (slot < 0 || slot >= GV_VIEW_SLOTS) slot = 0;
+        if (slot < 0 || slot >= GV_VIEW_SLOTS) slot = GV_VIEW_WORLD;
         if (slot != g_chn.slot) {
             load_slot(c, slot);
-            if (slot != 2) apply_fog(c);
+            if (slot != GV_VIEW_SCREEN) apply_fog(c);
         }
         g_chn.polygons_total += subtree_polygons(obi);
         float box[6];
         int status = 1;
         GV_obi_inq_world_bounding_box(obi, box, &status);
-        if (status == 0 && GV_geo_box_outside(box, c->slots[slot].clip, slot != 2)) {
+        if (status == 0 && GV_geo_box_outside(box, c->slots[slot].clip, slot != GV_VIEW_SCREEN)) {
             stats[GV_STAT_INSTANCES_CULLED]++;
             continue;
         }
@@ -486,7 +473,7 @@ void run_frame_routines(GV_Chn *c)
 
 int GV_chn_create(GV_Chn **chn)
 {
-    if (!chn) return -1;
+    if (!chn) return GVI_refuse(__func__, "chn is null");
     auto *c = new GV_Chn();
     c->tag = GV_KIND_CHN;
     const float vp[4] = {-1, 1, -1, 1};
@@ -496,7 +483,7 @@ int GV_chn_create(GV_Chn **chn)
     c->far_distance = c->current_far = 360000.0f;
     c->erase_state = 1;
     c->erase_color[3] = 1.0f;
-    c->polygon_mode = GV_env_read("GV_ENV_POLYGON_MODE", 1, GV_ENV_POLYGON_WORDS);
+    c->polygon_mode = GV_setting_int(GVS_POLYGON_MODE);
     g_chn.channels.push_back(c);
     *chn = c;
     return 0;
@@ -504,21 +491,23 @@ int GV_chn_create(GV_Chn **chn)
 
 int GV_chn_inq_first(GV_Chn **chn)
 {
-    if (!chn) return -1;
+    if (!chn) return GVI_refuse(__func__, "chn is null");
     *chn = g_chn.channels.empty() ? nullptr : g_chn.channels.front();
     return 0;
 }
 
 int GV_chn_set_name(GV_Chn *chn, const char *name)
 {
-    if (!valid(chn) || !name) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!name) return GVI_refuse(__func__, "name is null");
     GVI_store_name(chn->name, name);
     return 0;
 }
 
 int GV_chn_set_camera(GV_Chn *chn, GV_Cam *cam)
 {
-    if (!valid(chn) || (cam && !GVI_cam_is_camera(cam))) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (cam && !GVI_cam_is_camera(cam)) return GVI_refuse(__func__, "cam is not a camera");
     chn->camera = cam;
     GVI_chn_invalidate_all();
     return 0;
@@ -526,30 +515,33 @@ int GV_chn_set_camera(GV_Chn *chn, GV_Cam *cam)
 
 int GV_chn_set_scene(GV_Chn *chn, GV_Scn *scn)
 {
-    if (!valid(chn) || (scn && !GVI_scn_is_scene(scn))) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (scn && !GVI_scn_is_scene(scn)) return GVI_refuse(__func__, "scn is not a scene");
     chn->scene = scn;
     return 0;
 }
 
 int GV_chn_inq_scene(GV_Chn *chn, GV_Scn **scn)
 {
-    if (!scn) return -1;
+    if (!scn) return GVI_refuse(__func__, "scn is null");
     *scn = valid(chn) ? chn->scene : nullptr;
     return valid(chn) ? 0 : -1;
 }
 
 int GV_chn_set_parent(GV_Chn *chn, GV_Chn *parent)
 {
-    if (!valid(chn) || (parent && !valid(parent))) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (parent && !valid(parent)) return GVI_refuse(__func__, "parent is not a channel");
     for (GV_Chn *p = parent; p; p = p->parent)
-        if (p == chn) return -1;  // no cycles
+        if (p == chn) return GVI_refuse(__func__, "would make a cycle");
     chn->parent = parent;
     return 0;
 }
 
 int GV_chn_set_near(GV_Chn *chn, float distance)
 {
-    if (!valid(chn) || !(distance > 0.0f)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!(distance > 0.0f)) return GVI_refuse(__func__, "distance is not above 0");
     chn->near_distance = distance;
     memset(chn->slots, 0, sizeof chn->slots);
     return 0;
@@ -557,7 +549,8 @@ int GV_chn_set_near(GV_Chn *chn, float distance)
 
 int GV_chn_set_far(GV_Chn *chn, float distance)
 {
-    if (!valid(chn) || !(distance > 0.0f)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!(distance > 0.0f)) return GVI_refuse(__func__, "distance is not above 0");
     chn->far_distance = chn->current_far = distance;
     memset(chn->slots, 0, sizeof chn->slots);
     return 0;
@@ -565,7 +558,7 @@ int GV_chn_set_far(GV_Chn *chn, float distance)
 
 int GV_chn_inq_near_far(GV_Chn *chn, float *near_distance, float *far_distance)
 {
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     if (near_distance) *near_distance = chn->near_distance;
     if (far_distance) *far_distance = chn->far_distance;
     return 0;
@@ -573,7 +566,9 @@ int GV_chn_inq_near_far(GV_Chn *chn, float *near_distance, float *far_distance)
 
 int GV_chn_set_viewport(GV_Chn *chn, const float viewport[4])
 {
-    if (!valid(chn) || !viewport || viewport[1] <= viewport[0] || viewport[3] <= viewport[2]) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!viewport) return GVI_refuse(__func__, "viewport is null");
+    if (viewport[1] <= viewport[0] || viewport[3] <= viewport[2]) return GVI_refuse(__func__, "the viewport is empty");
     memcpy(chn->viewport, viewport, sizeof chn->viewport);
     update_whole_window(chn);
     memset(chn->slots, 0, sizeof chn->slots);
@@ -582,7 +577,8 @@ int GV_chn_set_viewport(GV_Chn *chn, const float viewport[4])
 
 int GV_chn_set_view_offset(GV_Chn *chn, const float rotation[3])
 {
-    if (!valid(chn) || !rotation) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!rotation) return GVI_refuse(__func__, "rotation is null");
     memcpy(chn->view_offset, rotation, sizeof chn->view_offset);
     memset(chn->slots, 0, sizeof chn->slots);
     return 0;
@@ -590,21 +586,23 @@ int GV_chn_set_view_offset(GV_Chn *chn, const float rotation[3])
 
 int GV_chn_set_erase_color(GV_Chn *chn, const float color[4])
 {
-    if (!valid(chn) || !color) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(chn->erase_color, color, sizeof chn->erase_color);
     return 0;
 }
 
 int GV_chn_set_erase_state(GV_Chn *chn, int state)
 {
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     chn->erase_state = state;
     return 0;
 }
 
 int GV_chn_set_routine(GV_Chn *chn, int which, GV_ChnRoutine routine, void *data)
 {
-    if (!valid(chn) || which < 0 || which > 3) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (which < 0 || which > 3) return GVI_refuse(__func__, "which is not 0 to 3");
     chn->routines[which] = {routine, data};
     return 0;
 }
@@ -616,16 +614,16 @@ int GV_chn_set_final_routine(GV_Chn *chn, GV_ChnRoutine routine, void *data)
 
 int GV_chn_set_frame_routine(GV_Chn *chn, GV_ChnRoutine routine, void *data)
 {
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     chn->frame_routine = {routine, data};
     return 0;
 }
 
 int GV_chn_inq_pointer(GV_Chn *chn, float xy[2])
 {
-    if (!xy) return -1;
+    if (!xy) return GVI_refuse(__func__, "xy is null");
     xy[0] = xy[1] = 0.0f;
-    if (!valid(chn)) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
     float window[2];
     GVI_sys_inq_pointer(window);
     const float *v = chn->viewport;
@@ -636,10 +634,10 @@ int GV_chn_inq_pointer(GV_Chn *chn, float xy[2])
 
 int GV_chn_inq_view_matrix(GV_Chn *chn, int slot, float m[16])
 {
-    if (!m) return -1;
+    if (!m) return GVI_refuse(__func__, "m is null");
     if (!valid(chn) || slot < 0 || slot >= GV_VIEW_SLOTS) {
         memset(m, 0, 16 * sizeof(float));
-        return -1;
+        return GVI_refuse(__func__, valid(chn) ? "slot is not a view slot" : "chn is not a channel");
     }
     memcpy(m, slot_matrices(chn, slot).view, 16 * sizeof(float));
     return 0;
@@ -647,10 +645,10 @@ int GV_chn_inq_view_matrix(GV_Chn *chn, int slot, float m[16])
 
 int GV_chn_inq_projection_matrix(GV_Chn *chn, int slot, float m[16])
 {
-    if (!m) return -1;
+    if (!m) return GVI_refuse(__func__, "m is null");
     if (!valid(chn) || slot < 0 || slot >= GV_VIEW_SLOTS) {
         memset(m, 0, 16 * sizeof(float));
-        return -1;
+        return GVI_refuse(__func__, valid(chn) ? "slot is not a view slot" : "chn is not a channel");
     }
     memcpy(m, slot_matrices(chn, slot).projection, 16 * sizeof(float));
     return 0;
@@ -658,14 +656,15 @@ int GV_chn_inq_projection_matrix(GV_Chn *chn, int slot, float m[16])
 
 int GV_chn_inq_effective_far(GV_Chn *chn, float *distance)
 {
-    if (!distance) return -1;
+    if (!distance) return GVI_refuse(__func__, "distance is null");
     *distance = valid(chn) ? effective_far(chn) : 0.0f;
     return valid(chn) ? 0 : -1;
 }
 
 int GV_chn_inq_viewport_pixels(GV_Chn *chn, int rect[4])
 {
-    if (!valid(chn) || !rect) return -1;
+    if (!valid(chn)) return GVI_refuse(__func__, "chn is not a channel");
+    if (!rect) return GVI_refuse(__func__, "rect is null");
     memcpy(rect, chn->pixels, sizeof chn->pixels);
     return 0;
 }

@@ -10,10 +10,6 @@ struct GV_Fbf;
 
 typedef int (*GV_ChnRoutine)(GV_Chn *chn, void *data);
 
-// View slots: 0 world through the camera, 1 fixed to the viewer (view offset
-// only), 2 screen space, 3 and 4 orthographic over the viewport.
-inline constexpr int GV_VIEW_SLOTS = 5;
-
 int GV_chn_create(GV_Chn **chn);
 int GV_chn_inq_first(GV_Chn **chn);
 int GV_chn_set_name(GV_Chn *chn, const char *name);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/sys.h"
 #include "engine/render/hw.h"
 #include "engine/scene/channel.h"
@@ -65,17 +66,14 @@ void GVI_fbf_init()
 
 int GV_fbf_create(GV_Fbf **fbf)
 {
-    if (!fbf) return -1;
+    if (!fbf) return GVI_refuse(__func__, "fbf is null");
     *fbf = nullptr;
+    // GV_ENV_FBF_RESOLUTION, else the default resolution (a refused value
+    // was reported when the settings were read).
     int width, height;
-    const char *text = getenv("GV_ENV_FBF_RESOLUTION");
-    if (!text || !*text || strcmp(text, "default") == 0) {
-        GVL_hw_default_resolution(&width, &height);
-    } else if (GVL_hw_parse_resolution(text, &width, &height) != 0) {
-        return -1;
-    }
+    GVL_hw_default_resolution(&width, &height);
     int board = (int)g_fbf.formats.size();
-    if (board >= GV_FBF_MAX_BOARDS) return -1;
+    if (board >= GV_FBF_MAX_BOARDS) return GVI_refuse(__func__, "all 8 boards have a format");
     auto *f = new GV_Fbf();
     f->tag = GV_KIND_FBF;
     f->board = board;
@@ -89,15 +87,16 @@ int GV_fbf_create(GV_Fbf **fbf)
 
 int GV_fbf_apply(GV_Fbf *fbf, GV_Chn *chn)
 {
-    if (!valid(fbf) || !chn) return -1;
-    if (open_board(fbf) != 0) return -1;
+    if (!valid(fbf)) return GVI_refuse(__func__, "fbf is not a frame-buffer format");
+    if (!chn) return GVI_refuse(__func__, "chn is null");
+    if (open_board(fbf) != 0) return GVI_refuse(__func__, "its board cannot be opened");
     GVI_chn_set_format(chn, fbf);
     return 0;
 }
 
 int GV_fbf_inq_size(GV_Fbf *fbf, int *width, int *height)
 {
-    if (!valid(fbf)) return -1;
+    if (!valid(fbf)) return GVI_refuse(__func__, "fbf is not a frame-buffer format");
     if (width) *width = fbf->width;
     if (height) *height = fbf->height;
     return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/named.h"
 #include "engine/render/sgl.h"
 
@@ -59,7 +60,7 @@ void set_key(GV_Fog *fog, int i, float distance, float amount)
 
 int GV_fog_create(GV_Fog **fog)
 {
-    if (!fog) return -1;
+    if (!fog) return GVI_refuse(__func__, "fog is null");
     auto *f = new GV_Fog();
     f->tag = GV_KIND_FOG;
     f->on = 1;
@@ -80,58 +81,60 @@ int GV_fog_create(GV_Fog **fog)
 
 int GV_fog_set_name(GV_Fog *fog, const char *name)
 {
-    if (!valid(fog) || !name) return -1;
+    if (!valid(fog)) return GVI_refuse(__func__, "fog is not a fog");
+    if (!name) return GVI_refuse(__func__, "name is null");
     GVI_store_name(fog->name, name);
     return 0;
 }
 
 int GV_fog_inq_by_name(const char *name, GV_Fog **fog)
 {
-    if (!fog) return -1;
+    if (!fog) return GVI_refuse(__func__, "fog is null");
     *fog = nullptr;
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     *fog = GVI_find_by_name(g_fog.fogs, name);
     return 0;
 }
 
 int GV_fog_set_type(GV_Fog *fog, int type)
 {
-    if (!valid(fog)) return -1;
+    if (!valid(fog)) return GVI_refuse(__func__, "fog is not a fog");
     switch (type) {
     case 0: case GL_LINEAR: fog->type = 0; return 0;
     case 1: case GL_EXP: fog->type = 1; return 0;
     case 2: case GL_EXP2: fog->type = 2; return 0;
-    default: return -1;
+    default: return GVI_refuse(__func__, "type is not 0 to 2 or a GL fog mode");
     }
 }
 
 int GV_fog_inq_type(GV_Fog *fog, int *type)
 {
-    if (!type) return -1;
+    if (!type) return GVI_refuse(__func__, "type is null");
     *type = valid(fog) ? fog->type : 0;
     return valid(fog) ? 0 : -1;
 }
 
 int GV_fog_set_on(GV_Fog *fog, int on)
 {
-    if (!valid(fog)) return -1;
+    if (!valid(fog)) return GVI_refuse(__func__, "fog is not a fog");
     fog->on = on;
     return 0;
 }
 
 int GV_fog_set_color(GV_Fog *fog, const float color[4])
 {
-    if (!valid(fog) || !color) return -1;
+    if (!valid(fog)) return GVI_refuse(__func__, "fog is not a fog");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(fog->color, color, sizeof fog->color);
     return 0;
 }
 
 int GV_fog_inq_color(GV_Fog *fog, float color[4])
 {
-    if (!color) return -1;
+    if (!color) return GVI_refuse(__func__, "color is null");
     if (!valid(fog)) {
         memset(color, 0, 4 * sizeof(float));
-        return -1;
+        return GVI_refuse(__func__, "fog is not a fog");
     }
     memcpy(color, fog->color, sizeof fog->color);
     return 0;
@@ -139,7 +142,8 @@ int GV_fog_inq_color(GV_Fog *fog, float color[4])
 
 int GV_fog_set_ramp(GV_Fog *fog, int count, const float keys[][2])
 {
-    if (!valid(fog) || count < 0 || count > GV_FOG_MAX_KEYS || (count && !keys)) return -1;
+    if (!valid(fog)) return GVI_refuse(__func__, "fog is not a fog");
+    if (count < 0 || count > GV_FOG_MAX_KEYS || (count && !keys)) return GVI_refuse(__func__, "count is not 0 to the largest number of keys, or keys is null");
     fog->key_count = count;
     for (int i = 0; i < count; i++) set_key(fog, i, keys[i][0], keys[i][1]);
     derive_range(fog);
@@ -148,7 +152,7 @@ int GV_fog_set_ramp(GV_Fog *fog, int count, const float keys[][2])
 
 int GV_fog_set_far(GV_Fog *fog, float distance)
 {
-    if (!valid(fog)) return -1;
+    if (!valid(fog)) return GVI_refuse(__func__, "fog is not a fog");
     if (distance <= 0.0f) distance = 0.0001f;
     int opaque = -1;
     for (int i = 0; i < fog->key_count; i++)
@@ -157,7 +161,7 @@ int GV_fog_set_far(GV_Fog *fog, float distance)
             break;
         }
     if (opaque < 0) {
-        if (fog->key_count >= GV_FOG_MAX_KEYS) return -1;
+        if (fog->key_count >= GV_FOG_MAX_KEYS) return GVI_refuse(__func__, "the fog has all its keys");
         opaque = fog->key_count++;
     }
     set_key(fog, opaque, distance, 1.0f);
@@ -171,10 +175,10 @@ int GV_fog_set_far(GV_Fog *fog, float distance)
 
 int GV_fog_inq_far(GV_Fog *fog, float *distance)
 {
-    if (!distance) return -1;
+    if (!distance) return GVI_refuse(__func__, "distance is null");
     if (!valid(fog)) {
         *distance = -1.0f;
-        return -1;
+        return GVI_refuse(__func__, "fog is not a fog");
     }
     *distance = fog->far_distance;
     return 0;
@@ -182,10 +186,10 @@ int GV_fog_inq_far(GV_Fog *fog, float *distance)
 
 int GV_fog_inq_near(GV_Fog *fog, float *distance)
 {
-    if (!distance) return -1;
+    if (!distance) return GVI_refuse(__func__, "distance is null");
     if (!valid(fog)) {
         *distance = -1.0f;
-        return -1;
+        return GVI_refuse(__func__, "fog is not a fog");
     }
     *distance = fog->near_distance;
     return 0;
@@ -193,14 +197,14 @@ int GV_fog_inq_near(GV_Fog *fog, float *distance)
 
 int GV_fog_set_visibility(GV_Fog *fog, float factor)
 {
-    if (!valid(fog)) return -1;
+    if (!valid(fog)) return GVI_refuse(__func__, "fog is not a fog");
     fog->visibility = std::max(factor, fog->visibility_min);
     return 0;
 }
 
 int GV_fog_inq_visibility(GV_Fog *fog, float *factor)
 {
-    if (!factor) return -1;
+    if (!factor) return GVI_refuse(__func__, "factor is null");
     *factor = valid(fog) ? fog->visibility : 0.0f;
     return valid(fog) ? 0 : -1;
 }

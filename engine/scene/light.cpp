@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/named.h"
 #include "engine/render/sgl.h"
 
@@ -58,11 +59,11 @@ int GVI_lsr_is_light(const void *handle) { return valid((const GV_Lsr *)handle);
 
 int GV_lsr_create(GV_Lsr **lsr)
 {
-    if (!lsr) return -1;
+    if (!lsr) return GVI_refuse(__func__, "lsr is null");
     *lsr = nullptr;
     if (g_lights.slots.empty()) GVI_lsr_init(8);
     auto free_slot = std::find(g_lights.slots.begin(), g_lights.slots.end(), nullptr);
-    if (free_slot == g_lights.slots.end()) return -1;
+    if (free_slot == g_lights.slots.end()) return GVI_refuse(__func__, "every light slot is in use");
     auto *l = new GV_Lsr();
     l->tag = GV_KIND_LSR;
     l->slot = (int)(free_slot - g_lights.slots.begin());
@@ -85,51 +86,56 @@ int GV_lsr_create(GV_Lsr **lsr)
 
 int GV_lsr_set_name(GV_Lsr *lsr, const char *name)
 {
-    if (!valid(lsr) || !name) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!name) return GVI_refuse(__func__, "name is null");
     GVI_store_name(lsr->name, name);
     return 0;
 }
 
 int GV_lsr_inq_by_name(const char *name, GV_Lsr **lsr)
 {
-    if (!lsr) return -1;
+    if (!lsr) return GVI_refuse(__func__, "lsr is null");
     *lsr = nullptr;
-    if (!name) return -1;
+    if (!name) return GVI_refuse(__func__, "name is null");
     *lsr = GVI_find_by_name(g_lights.slots, name);
     return 0;
 }
 
 int GV_lsr_set_on(GV_Lsr *lsr, int on)
 {
-    if (!valid(lsr)) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
     lsr->on = on;
     return 0;
 }
 
 int GV_lsr_set_ambient(GV_Lsr *lsr, const float color[4])
 {
-    if (!valid(lsr) || !color) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(lsr->ambient, color, 4 * sizeof(float));
     return 0;
 }
 
 int GV_lsr_set_diffuse(GV_Lsr *lsr, const float color[4])
 {
-    if (!valid(lsr) || !color) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(lsr->diffuse, color, 4 * sizeof(float));
     return 0;
 }
 
 int GV_lsr_set_specular(GV_Lsr *lsr, const float color[4])
 {
-    if (!valid(lsr) || !color) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(lsr->specular, color, 4 * sizeof(float));
     return 0;
 }
 
 int GV_lsr_set_color(GV_Lsr *lsr, const float color[4])
 {
-    if (!valid(lsr) || !color) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!color) return GVI_refuse(__func__, "color is null");
     memcpy(lsr->ambient, color, 4 * sizeof(float));
     memcpy(lsr->diffuse, color, 4 * sizeof(float));
     memcpy(lsr->specular, color, 4 * sizeof(float));
@@ -138,24 +144,26 @@ int GV_lsr_set_color(GV_Lsr *lsr, const float color[4])
 
 int GV_lsr_set_direction(GV_Lsr *lsr, const float direction[3])
 {
-    if (!valid(lsr) || !direction) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!direction) return GVI_refuse(__func__, "direction is null");
     set4(lsr->position, direction[0], direction[1], direction[2], 0.0f);
     return 0;
 }
 
 int GV_lsr_set_position(GV_Lsr *lsr, const float position[4])
 {
-    if (!valid(lsr) || !position) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!position) return GVI_refuse(__func__, "position is null");
     memcpy(lsr->position, position, 4 * sizeof(float));
     return 0;
 }
 
 int GV_lsr_inq_position(GV_Lsr *lsr, float position[4])
 {
-    if (!position) return -1;
+    if (!position) return GVI_refuse(__func__, "position is null");
     if (!valid(lsr)) {
         memset(position, 0, 4 * sizeof(float));
-        return -1;
+        return GVI_refuse(__func__, "lsr is not a light");
     }
     memcpy(position, lsr->position, 4 * sizeof(float));
     return 0;
@@ -163,7 +171,7 @@ int GV_lsr_inq_position(GV_Lsr *lsr, float position[4])
 
 int GV_lsr_inq_colors(GV_Lsr *lsr, float ambient[4], float diffuse[4], float specular[4])
 {
-    if (!valid(lsr)) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
     memcpy(ambient, lsr->ambient, 4 * sizeof(float));
     memcpy(diffuse, lsr->diffuse, 4 * sizeof(float));
     memcpy(specular, lsr->specular, 4 * sizeof(float));
@@ -172,7 +180,8 @@ int GV_lsr_inq_colors(GV_Lsr *lsr, float ambient[4], float diffuse[4], float spe
 
 int GV_lsr_set_spot(GV_Lsr *lsr, const float direction[3], float exponent, float cutoff)
 {
-    if (!valid(lsr) || !direction) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (!direction) return GVI_refuse(__func__, "direction is null");
     memcpy(lsr->spot_direction, direction, 3 * sizeof(float));
     lsr->spot_exponent = exponent;
     lsr->spot_cutoff = std::clamp(cutoff, 0.0f, (float)M_PI);
@@ -181,7 +190,7 @@ int GV_lsr_set_spot(GV_Lsr *lsr, const float direction[3], float exponent, float
 
 int GV_lsr_set_attenuation(GV_Lsr *lsr, float constant, float linear, float quadratic)
 {
-    if (!valid(lsr)) return -1;
+    if (!valid(lsr)) return GVI_refuse(__func__, "lsr is not a light");
     lsr->attenuation[0] = constant;
     lsr->attenuation[1] = linear;
     lsr->attenuation[2] = quadratic;

@@ -10,6 +10,7 @@
 
 #include "engine/core/gvmath.h"
 #include "engine/core/kind.h"
+#include "engine/core/message.h"
 #include "engine/core/named.h"
 #include "engine/core/obi.h"
 #include "engine/core/scene_hooks.h"
@@ -136,7 +137,7 @@ void GVI_scn_init()
 
 int GV_scn_create(GV_Scn **scn)
 {
-    if (!scn) return -1;
+    if (!scn) return GVI_refuse(__func__, "scn is null");
     register_hooks();
     auto *s = new GV_Scn();
     s->tag = GV_KIND_SCN;
@@ -148,14 +149,17 @@ int GV_scn_create(GV_Scn **scn)
 
 int GV_scn_set_name(GV_Scn *scn, const char *name)
 {
-    if (!valid(scn) || !name) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
+    if (!name) return GVI_refuse(__func__, "name is null");
     GVI_store_name(scn->name, name);
     return 0;
 }
 
 int GV_scn_add_object(GV_Scn *scn, GV_Obi *obi)
 {
-    if (!valid(scn) || !GVI_kind_is(obi, GV_KIND_OBI) || scn->index.count(obi)) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
+    if (!GVI_kind_is(obi, GV_KIND_OBI)) return GVI_refuse(__func__, "obi is not an instance");
+    if (scn->index.count(obi)) return GVI_refuse(__func__, "the instance is in the scene already");
     Node *node;
     if (g_scn.free_nodes.empty()) {
         node = new Node();
@@ -172,54 +176,57 @@ int GV_scn_add_object(GV_Scn *scn, GV_Obi *obi)
 
 int GV_scn_remove_object(GV_Scn *scn, GV_Obi *obi)
 {
-    if (!valid(scn) || !scn->index.count(obi)) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
+    if (!scn->index.count(obi)) return GVI_refuse(__func__, "the instance is not in the scene");
     remove_node(scn, obi);
     return 0;
 }
 
 int GV_scn_inq_first_object(GV_Scn *scn, GV_Obi **obi)
 {
-    if (!obi) return -1;
+    if (!obi) return GVI_refuse(__func__, "obi is null");
     *obi = valid(scn) && scn->head ? scn->head->obi : nullptr;
     return valid(scn) ? 0 : -1;
 }
 
 int GV_scn_inq_next_object(GV_Scn *scn, GV_Obi *obi, GV_Obi **next)
 {
-    if (!next) return -1;
+    if (!next) return GVI_refuse(__func__, "next is null");
     *next = nullptr;
-    if (!valid(scn)) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
     auto it = scn->index.find(obi);
-    if (it == scn->index.end()) return -1;
+    if (it == scn->index.end()) return GVI_refuse(__func__, "the instance is not in the scene");
     *next = it->second->next ? it->second->next->obi : nullptr;
     return 0;
 }
 
 int GV_scn_add_light(GV_Scn *scn, GV_Lsr *lsr)
 {
-    if (!valid(scn) || !GVI_lsr_is_light(lsr)) return -1;
-    if (std::find(scn->lights.begin(), scn->lights.end(), lsr) != scn->lights.end()) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
+    if (!GVI_lsr_is_light(lsr)) return GVI_refuse(__func__, "lsr is not a light");
+    if (std::find(scn->lights.begin(), scn->lights.end(), lsr) != scn->lights.end()) return GVI_refuse(__func__, "the light is in the scene already");
     scn->lights.push_back(lsr);
     return 0;
 }
 
 int GV_scn_set_fog(GV_Scn *scn, GV_Fog *fog)
 {
-    if (!valid(scn) || (fog && !GVI_kind_is(fog, GV_KIND_FOG))) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
+    if (fog && !GVI_kind_is(fog, GV_KIND_FOG)) return GVI_refuse(__func__, "fog is not a fog");
     scn->fog = fog;
     return 0;
 }
 
 int GV_scn_inq_fog(GV_Scn *scn, GV_Fog **fog)
 {
-    if (!fog) return -1;
+    if (!fog) return GVI_refuse(__func__, "fog is null");
     *fog = valid(scn) ? scn->fog : nullptr;
     return valid(scn) ? 0 : -1;
 }
 
 int GV_scn_set_enabled(GV_Scn *scn, int enabled)
 {
-    if (!valid(scn)) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
     scn->enabled = enabled;
     return 0;
 }
@@ -273,26 +280,6 @@ bool segment_hits_box(const float box[6], const float p0[3], const float d[3], f
     return true;
 }
 
-// Inverse of an affine matrix in the row-vector convention.
-bool affine_inverse(const float m[16], float out[16])
-{
-    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
-    float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (std::fabs(det) < 1e-30f) return false;
-    float s = 1.0f / det;
-    float r[9] = {(e * i - f * h) * s, (c * h - b * i) * s, (b * f - c * e) * s,
-                  (f * g - d * i) * s, (a * i - c * g) * s, (c * d - a * f) * s,
-                  (d * h - e * g) * s, (b * g - a * h) * s, (a * e - b * d) * s};
-    for (int row = 0; row < 3; row++) {
-        for (int col = 0; col < 3; col++) out[row * 4 + col] = r[row * 3 + col];
-        out[row * 4 + 3] = 0.0f;
-    }
-    for (int col = 0; col < 3; col++)
-        out[12 + col] = -(m[12] * r[col] + m[13] * r[3 + col] + m[14] * r[6 + col]);
-    out[15] = 1.0f;
-    return true;
-}
-
 void test_instance(GV_Obi *obi, const float p0[3], const float d[3], IsectQuery &q)
 {
     if ((GVI_obi_isect_mask(obi) & q.mask) || !GVI_obi_active(obi) || !GVI_obi_visible(obi)) return;
@@ -307,7 +294,7 @@ void test_instance(GV_Obi *obi, const float p0[3], const float d[3], IsectQuery 
     if (geo && geo->triangle_count > 0) {
         const float *world = GVI_obi_world_matrix(obi);
         float inv[16];
-        if (affine_inverse(world, inv)) {
+        if (GVI_mat4_affine_inverse(world, inv) == 0) {
             // The segment in the instance's frame keeps its parameter t.
             float lp[3], lq[3], ld[3], end[3] = {p0[0] + d[0], p0[1] + d[1], p0[2] + d[2]};
             GV_mat_transform_point(p0, inv, lp);
@@ -333,9 +320,10 @@ void test_instance(GV_Obi *obi, const float p0[3], const float d[3], IsectQuery 
 int GV_scn_isect_segment(GV_Scn *scn, const float p0[3], const float p1[3], int flags, int mask,
                          GV_IsectResult *result)
 {
-    if (!result) return -1;
+    if (!result) return GVI_refuse(__func__, "result is null");
     memset(result, 0, sizeof *result);
-    if (!valid(scn) || !p0 || !p1) return -1;
+    if (!valid(scn)) return GVI_refuse(__func__, "scn is not a scene");
+    if (!p0 || !p1) return GVI_refuse(__func__, "a point is null");
     float d[3];
     float t_max;
     if (flags & GV_ISECT_SEGMENT) {

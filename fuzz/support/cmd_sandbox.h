@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/cmd/cms.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 
 inline const std::string &cmd_fuzz_sandbox()
 {
@@ -68,7 +68,7 @@ public:
         setenv("MODEL", "/a/b/tank.flt", 1);
         GVI_cms_reset();
         // As in a running engine, so that `quit` requests a stop instead of exiting.
-        GV_sys_set_run_state(1);
+        GV_sys_set_run_state(GV_RUN_RUNNING);
     }
     ~CmdFuzzInput()
     {

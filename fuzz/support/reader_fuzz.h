@@ -9,6 +9,7 @@
 #include "engine/cmd/import.h"
 #include "engine/core/message.h"
 #include "engine/core/obd.h"
+#include "engine/core/settings.h"
 #include "engine/core/surface.h"
 #include "engine/readers/readers.h"
 #include "engine/scene/geometry.h"
@@ -19,7 +20,7 @@ inline int fuzz_reader(ReaderBytes reader, const char *file, const uint8_t *data
 {
     static bool ready = [] {
         setenv("G_ENV_MSG_VERBOSITY", "FATAL", 1);
-        G_msg_init_from_env();
+        GVI_settings_read();
         GVI_geo_init();  // textures and materials work from their defaults without a render context
         GVI_sur_init();
         return true;

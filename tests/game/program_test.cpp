@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/png.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -18,13 +19,9 @@ namespace {
 // everything it printed.
 int run(const std::string &command, std::string *output)
 {
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    output->clear();
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output->append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    CommandResult r = run_command(command + " 2>&1");
+    *output = r.out;
+    return r.status;
 }
 
 const std::string kVolo = std::string(VOLO_BINARY_DIR) + "/volo";
@@ -108,12 +105,20 @@ TEST(Program, ConsoleEscapeStops)
     close(master);
 }
 
+// GV_ENV_DUMP_CONFIG prints the GL configuration and the settings table.
 TEST(Program, HardwareVariablesReport)
 {
     std::string out;
     int status = run("GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=1 GV_ENV_DUMP_CONFIG=1 GV_ENV_GLIDE_TMU_COUNT=3 "
-                     "GV_ENV_GLIDE_TMU_MIN=1 GV_ENV_TEXTURE_ONE_TMU_EACH=1 " + kVolo, &out);
+                     "GV_ENV_GLIDE_TMU_MIN=1 GV_ENV_TEXTURE_ONE_TMU_EACH=1 GV_ENV_SCREENSHOT_EVERY=0 " + kVolo, &out);
     EXPECT_EQ(status, 0) << out;
+    // The settings table with the values in force, and the refused value
+    // named once.
+    for (const char *line : {"GV: engine settings", "  GV_ENV_GLIDE_TMU_COUNT             = 3  [1..32]",
+                             "  GV_ENV_SCREENSHOT_EVERY            = (default: 1)",
+                             "GV: Warning: GV_ENV_SCREENSHOT_EVERY = \"0\" is not 1 or more; using the default, 1\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+    EXPECT_EQ(out.find("GV_ENV_SCREENSHOT_EVERY = \"0\""), out.rfind("GV_ENV_SCREENSHOT_EVERY = \"0\"")) << out;
     for (const char *line : {"GVI_sgl_init_hw: textures forced to reside in a single TMU each\n",
                              "GVI_sgl_init_hw: TMU min forced to 1\n", "GVL_sgl_dump_3dfx: 3DFX configuration:\n",
                              "number of boards: 1\n", "board 0:\n", "texelFX chips: 3\n"})

@@ -2,7 +2,7 @@
 // checkers report only real leaks.
 #include <gtest/gtest.h>
 
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 
 namespace {
 class EngineCleanup : public testing::Environment {

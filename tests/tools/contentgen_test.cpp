@@ -1,4 +1,4 @@
-// The generated data tree against the content manifest: the file
+// The generated data tree against what the game opens: the file
 // checklist, fixed sizes, the generator's own checks, and the coordinate
 // constraints of the worlds read back from the written terrain.
 #include "tests/tools/tree_fixture.h"
@@ -29,7 +29,7 @@ std::vector<uint8_t> read_bytes(const fs::path &p) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// The checklist of the manifest, written out here on its own.
+// Every file the game opens, by directory, written out here on its own.
 std::map<std::string, std::set<std::string>> checklist() {
     std::map<std::string, std::set<std::string>> d;
     char b[64];

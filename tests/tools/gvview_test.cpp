@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 
 #include "formats/png.h"
 #include "formats/sgi.h"
 #include "formats/t97.h"
 #include "tests/engine/readers/reader_support.h"
+#include "tests/support/capture.h"
 
 using namespace rdr_test;
 
@@ -20,25 +20,14 @@ namespace {
 
 const std::string kViewer = std::string(VOLO_BINARY_DIR) + "/gvview";
 
-struct Outcome {
-    int status;
-    std::string out;
-};
+using Outcome = CommandResult;
 
 // Runs gvview with `args` in the off-screen environment; stdout is kept, the
 // error stream goes to `err_file` when given.
 Outcome gvview(const std::string &env, const std::string &args, const std::string &err_file = "/dev/null")
 {
     std::string cmd = "SDL_VIDEODRIVER=offscreen GV_ENV_HEADLESS=1 " + env + " " + kViewer + " " + args + " 2>" + err_file;
-    Outcome r{-1, {}};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run_command(cmd);
 }
 
 std::string slurp(const std::string &path)

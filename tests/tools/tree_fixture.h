@@ -8,27 +8,17 @@
 
 #include <unistd.h>
 
+#include "tests/support/capture.h"
+
 namespace contentgen_test {
 
 inline std::string contentgen_binary() { return std::string(VOLO_BINARY_DIR) + "/contentgen"; }
 
 // Runs a shell command, returns its exit status (-1 when it did not run).
-inline int run(const std::string &cmd) {
-    int rc = std::system(cmd.c_str());
-    return rc == -1 ? -1 : WEXITSTATUS(rc);
-}
+inline int run(const std::string &cmd) { return run_command(cmd).status; }
 
 // Runs a command and returns what it printed on stdout.
-inline std::string capture(const std::string &cmd) {
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+inline std::string capture(const std::string &cmd) { return run_command(cmd).out; }
 
 inline bool have_tool(const std::string &name) { return run("command -v " + name + " >/dev/null 2>&1") == 0; }
 

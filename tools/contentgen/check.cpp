@@ -320,7 +320,8 @@ struct Checker {
             const std::pair<const char *, int> counts[] = {{"pip", 24}, {"pil", 12}, {"trt", 8}, {"scn", 10}, {"bar", 20}, {"brgltin2", 1}, {"brgrtin2", 1}};
             for (auto &[p, n] : counts) catalogue_parent("tunnel/tunnel.flt", p, n);
         }
-        // catalogue names appear only where the manifest puts them
+        // catalogue names (the ones the game's object catalogue looks up)
+        // appear only in the models listed for them
         static const char *catalogue[] = {"pip", "pil", "trt", "scn", "bar", "brgltin2", "brgrtin2", "chu", "ho1", "ho2", "ho3",
                                           "br1", "br2", "br3", "mom", "mo2", "sk1", "sk2", "sg1", "sg2", "bil", "wat", "PATRMISL",
                                           "PATRIOT", "HELI", "TANK", "F22", "RADIO", "BLIMP", "PARABOLA", "TREE015A", "TREE009B",

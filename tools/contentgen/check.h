@@ -1,5 +1,5 @@
-// The checks of the generated tree (content manifest section 8.3), made on
-// the files as written, with the codecs' readers.
+// The checks of the generated tree, made on the files as written, with the
+// codecs' readers (the list is in README.md).
 #pragma once
 #include <set>
 #include <string>

@@ -6,7 +6,7 @@
 
 namespace cg {
 
-// Prairie ground (engine y) at (x, z): the recipe of the manifest with its
+// Prairie ground (engine y) at (x, z): the blended height recipe with its
 // pads and clamps.
 double prairie_height(double x, double z);
 // The prairie ground before pads and clamps (used for local flattening).

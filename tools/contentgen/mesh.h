@@ -21,7 +21,8 @@ RGBA scale_rgb(RGBA c, double k);                          // brightness, alpha 
 
 enum LightMode : uint8_t { kFaceUnlit = 0, kVertexUnlit = 1, kFaceLit = 2, kVertexLit = 3 };
 
-// Face attributes (content.md R6-R9).
+// Face attributes, as the engine's OpenFlight reader reads them: light mode,
+// draw type (one- or two-sided), transparency, and the terrain flag.
 struct Material {
     int texture = -1;                // index into Model::textures, -1 none
     uint8_t light = kFaceLit;

@@ -6,8 +6,8 @@
 #include "engine/core/keyboard.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
 #include "engine/media/texture.h"
+#include "engine/run/loop.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
 #include "engine/scene/geometry.h"
@@ -66,7 +66,7 @@ GV_Obi *quad(const char *name, GV_Txr *texture, float hx, float hy, float z, flo
     GV_Obd *obd = nullptr;
     GV_obd_open(name, &obd);
     GVI_obd_set_geometry(obd, geo, geo->box, 0);
-    GV_obd_set_view_slot(obd, 2);
+    GV_obd_set_view_slot(obd, GV_VIEW_SCREEN);
     GV_obd_set_priority(obd, priority);
     GV_obd_close(obd);
     GV_Obi *obi = nullptr;
@@ -186,5 +186,5 @@ void image_view_key(int code, int value)
     size_t n = g_img.images.size();
     if (value == 'n' || value == ' ') show((g_img.current + 1) % n);
     else if (value == 'b') show((g_img.current + n - 1) % n);
-    else if (value == 'q') GV_sys_set_run_state(2);
+    else if (value == 'q') GV_sys_set_run_state(GV_RUN_STOP);
 }

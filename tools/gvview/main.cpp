@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "tools/gvview/banks.h"
 #include "tools/gvview/image_view.h"
 #include "tools/gvview/model_view.h"
@@ -56,7 +56,7 @@ void init()
         g_viewer.images = true;
         if (!image_view_start(images)) {
             g_viewer.exit_code = 1;
-            GV_sys_set_run_state(2);
+            GV_sys_set_run_state(GV_RUN_STOP);
         }
         return;
     }
@@ -68,7 +68,7 @@ void frame()
 {
     // --info needs no picture: stop after the first frame.
     if (g_viewer.options.info || (g_viewer.exit_code && g_viewer.models.empty() && !g_viewer.images)) {
-        GV_sys_set_run_state(2);
+        GV_sys_set_run_state(GV_RUN_STOP);
         return;
     }
     if (!g_viewer.images) model_view_frame();

@@ -8,8 +8,8 @@
 
 #include "engine/core/keyboard.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
 #include "engine/render/sgl.h"
+#include "engine/run/loop.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
@@ -286,7 +286,7 @@ void character(int c)
         break;
     case 'r': reset_view(); break;
     case 'h': case '?': print_help(); break;
-    case 'q': GV_sys_set_run_state(2); break;
+    case 'q': GV_sys_set_run_state(GV_RUN_STOP); break;
     case '+': case '=': g_view.distance *= 0.8f; break;
     case '-': g_view.distance *= 1.25f; break;
     default: return;

@@ -13,42 +13,14 @@
 
 #include "engine/cmd/cms.h"
 #include "engine/core/message.h"
+#include "engine/core/settings.h"
+#include "tests/support/capture.h"
 
-struct CapturedOutput {
-    std::string out, err;
-};
-
-inline std::string read_all(FILE *f)
-{
-    std::string text;
-    rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    return text;
-}
-
-// Runs f with file descriptors 1 and 2 redirected to temporary files.
+// Runs f with standard output and the error stream captured (kept apart).
 template <class F>
 CapturedOutput capture(F &&f)
 {
-    fflush(stdout);
-    fflush(stderr);
-    FILE *out = tmpfile(), *err = tmpfile();
-    int saved_out = dup(1), saved_err = dup(2);
-    dup2(fileno(out), 1);
-    dup2(fileno(err), 2);
-    f();
-    fflush(stdout);
-    fflush(stderr);
-    dup2(saved_out, 1);
-    dup2(saved_err, 2);
-    close(saved_out);
-    close(saved_err);
-    CapturedOutput result{read_all(out), read_all(err)};
-    fclose(out);
-    fclose(err);
-    return result;
+    return capture_output(f);
 }
 
 inline void write_file(const std::filesystem::path &path, const std::string &text)
@@ -119,7 +91,7 @@ protected:
         env.unset("TXTPATH");
         env.unset("GV_ROOT");
         env.set("HOME", dir.path().c_str());
-        G_msg_init_from_env();
+        GVI_settings_read();
         GVI_cms_reset();
         write_file("tank.flt", "");
     }

@@ -11,7 +11,7 @@
 
 #include "engine/cmd/cms.h"
 #include "engine/cmd/import.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "tests/engine/cmd/cmd_support.h"
 
 namespace {
@@ -271,12 +271,12 @@ TEST_F(CmsTest, QuitBeforeTheEngineRunsExitsAtOnce)
 TEST_F(CmsTest, QuitWhileRunningStopsTheEngineAndTheFiles)
 {
     write_file("q.cmd", "echo one\nquit\necho two\n");
-    GV_sys_set_run_state(1);
+    GV_sys_set_run_state(GV_RUN_RUNNING);
     CapturedOutput o = capture([] { GVI_cms_execute_statements("source q.cmd; echo three"); });
     int state = 0;
     GV_sys_inq_run_state(&state);
-    GV_sys_set_run_state(0);
-    EXPECT_EQ(state, 2);
+    GV_sys_set_run_state(GV_RUN_INITIALISING);
+    EXPECT_EQ(state, GV_RUN_STOP);
     EXPECT_EQ(o.out, "one\n");
     // The next command line runs again.
     o = capture([] { GVI_cms_execute_statements("echo four"); });

@@ -1,4 +1,5 @@
-// Environment values, message thresholds and fatal allocation.
+// The value syntax of environment variables, message thresholds and fatal
+// allocation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +7,8 @@
 #include "engine/core/env.h"
 #include "engine/core/memory.h"
 #include "engine/core/message.h"
+#include "engine/core/settings.h"
+#include "tests/support/capture.h"
 
 TEST(EnvValue, SyntaxTable)
 {
@@ -30,7 +33,7 @@ TEST(EnvValue, SyntaxTable)
     EXPECT_EQ(GV_env_parse_value(nullptr, &value), -1);
 }
 
-TEST(EnvValue, ExtraWordsAndDefaults)
+TEST(EnvValue, ExtraWords)
 {
     int value = -1;
     EXPECT_EQ(GV_env_parse_value("Phong", &value, GV_ENV_SHADING_WORDS), 0);
@@ -38,23 +41,6 @@ TEST(EnvValue, ExtraWordsAndDefaults)
     EXPECT_EQ(GV_env_parse_value("line", &value, GV_ENV_POLYGON_WORDS), 0);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(GV_env_parse_value("line", &value), -1);  // only where the variable accepts it
-
-    unsetenv("GV_TEST_UNSET");
-    EXPECT_EQ(GV_env_read("GV_TEST_UNSET", 7), 7);
-    setenv("GV_TEST_BAD", "sometimes", 1);
-    EXPECT_EQ(GV_env_read("GV_TEST_BAD", 7), 7);  // unparsable leaves the default
-    setenv("GV_TEST_EMPTY", "", 1);
-    EXPECT_EQ(GV_env_read("GV_TEST_EMPTY", 7), 1);
-}
-
-TEST(EnvValue, UnrecognisedSelectionCode)
-{
-    int value = 5;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(GV_env_inq_value(1, &value), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "GV_env_inq_value: unrecognized selection code = 1\n");
-    EXPECT_EQ(value, 0);
 }
 
 TEST(Messages, SeverityAndFlagNames)
@@ -87,24 +73,26 @@ TEST(Messages, ThresholdPrefixAndBadValue)
 {
     setenv("G_ENV_MSG_VERBOSITY", "sev_warning", 1);
     unsetenv("G_ENV_MSG_FLAGS");
-    G_msg_init_from_env();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(G_msg(stderr, G_MSG_SEV_INFO, 0, "hidden\n"), 0);
-    EXPECT_EQ(G_msg(stderr, G_MSG_SEV_WARNING, 0, "two\nlines\n"), 1);
-    EXPECT_EQ(G_msg(stderr, G_MSG_SEV_DETAIL, G_MSG_FLAG_FORCE | G_MSG_FLAG_SUPPRESS_PREFIX, "forced\n"), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GV: Warning: two\nGV: lines\nforced\n");
+    GVI_settings_read();
+    std::string said = capture_errors([&] {
+        EXPECT_EQ(G_msg(stderr, G_MSG_SEV_INFO, 0, "hidden\n"), 0);
+        EXPECT_EQ(G_msg(stderr, G_MSG_SEV_WARNING, 0, "two\nlines\n"), 1);
+        EXPECT_EQ(G_msg(stderr, G_MSG_SEV_DETAIL, G_MSG_FLAG_FORCE | G_MSG_FLAG_SUPPRESS_PREFIX, "forced\n"), 1);
+    });
+    EXPECT_EQ(said, "GV: Warning: two\nGV: lines\nforced\n");
 
     setenv("G_ENV_MSG_VERBOSITY", "chatty", 1);
-    testing::internal::CaptureStderr();
-    G_msg_init_from_env();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    std::string said2 = capture_errors([&] {
+        GVI_settings_read();
+    });
+    EXPECT_EQ(said2,
               "Unrecognized value for environment variable: G_ENV_MSG_VERBOSITY = chatty\n");
     EXPECT_EQ(G_msg_inq_threshold(), G_MSG_SEV_INFO);
     setenv("G_ENV_MSG_VERBOSITY", "", 1);
-    G_msg_init_from_env();
+    GVI_settings_read();
     EXPECT_EQ(G_msg_inq_threshold(), G_MSG_SEV_DETAIL);
     unsetenv("G_ENV_MSG_VERBOSITY");
-    G_msg_init_from_env();
+    GVI_settings_read();
     EXPECT_EQ(G_msg_inq_threshold(), G_MSG_SEV_INFO);
 }
 

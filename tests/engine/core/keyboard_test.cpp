@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/keyboard.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 
 namespace {
 std::vector<std::pair<int, int>> g_events;
@@ -63,11 +63,11 @@ TEST(Keyboard, KeyTableRunsBeforeRoutineAndEscapeStops)
     GVI_key_deliver_char('a', 1);
     EXPECT_EQ(g_table_hits, 1);
 
-    GV_sys_set_run_state(1);
+    GV_sys_set_run_state(GV_RUN_RUNNING);
     GVI_key_deliver_char(27, 1);  // whatever the routine does, Escape stops
     int state = 0;
     GV_sys_inq_run_state(&state);
-    EXPECT_EQ(state, 2);
+    EXPECT_EQ(state, GV_RUN_STOP);
     EXPECT_EQ(g_events.back(), std::make_pair(513, 27));
     GV_sys_set_user_keyboard(nullptr);
 }

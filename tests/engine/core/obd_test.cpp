@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "objects_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -59,9 +60,10 @@ TEST_F(Definitions, ClosePrintsEveryErrorThatHoldsAndChangesNothing)
         SCOPED_TRACE(c.what);
         GV_Obd *open = nullptr;
         if (c.open_one) GV_obd_open("OPEN", &open);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(GV_obd_close(c.handle), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+        std::string said = capture_errors([&] {
+            EXPECT_EQ(GV_obd_close(c.handle), -1);
+        });
+        EXPECT_EQ(said, c.expected);
         EXPECT_EQ(GVI_obd_open_definition(), open);
         if (open) GV_obd_close(open);
     }
@@ -69,9 +71,10 @@ TEST_F(Definitions, ClosePrintsEveryErrorThatHoldsAndChangesNothing)
 
 TEST_F(Definitions, CloseCurrentClosesOrSaysNothingIsOpen)
 {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(GV_obd_close_current(), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GV_obd_close_current: no object is open\n");
+    std::string said = capture_errors([&] {
+        EXPECT_EQ(GV_obd_close_current(), -1);
+    });
+    EXPECT_EQ(said, "GV_obd_close_current: no object is open\n");
 
     GV_Obd *a = nullptr, *b = nullptr;
     GV_obd_open("A", &a);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "objects_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(Instances, InstantiationCopiesTheDefinitionDefaults)
     GV_obd_set_limits(obd, GV_LIMIT_POSITION, limits);
     GV_obd_set_limit_mask(obd, 0x3F);
     GV_obd_set_priority(obd, 5);
-    GV_obd_set_view_slot(obd, 2);
+    GV_obd_set_view_slot(obd, GV_VIEW_SCREEN);
     GV_obd_set_visible(obd, 0);
     GV_obd_set_isect_mask(obd, 6);
     GV_obd_set_sim_routine(obd, noop_routine);
@@ -146,10 +147,11 @@ TEST_F(Instances, AHookFreeingTheNewInstanceFailsTheCreation)
     GV_Obd *obd = leaf_definition("GONE");
     GV_obd_set_made_hook(obd, free_self_when_made);
     GV_Obi *obi = (GV_Obi *)0x1;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(GV_obi_create(obd, &obi), -1);
-    // Not yet a root, not a child: the free reports the odd links and goes on.
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "obi_free_down_next: inconsistent parenting\n");
+    std::string said = capture_errors([&] {
+        EXPECT_EQ(GV_obi_create(obd, &obi), -1);
+        // Not yet a root, not a child: the free reports the odd links and goes on.
+    });
+    EXPECT_EQ(said, "obi_free_down_next: inconsistent parenting\n");
     EXPECT_EQ(obi, nullptr);
     EXPECT_TRUE(roots().empty());
 }
@@ -345,7 +347,7 @@ TEST_F(SceneMembership, AttachRemovesDetachJoinsTheOldRootsScenesFreeRemoves)
 
     GV_obi_set_priority(gun, 7);
     GV_obi_set_priority(gun, 7);  // unchanged: no re-sort
-    GV_obi_set_view_slot(gun, 2);
+    GV_obi_set_view_slot(gun, GV_VIEW_SCREEN);
     GV_obi_set_priority(shell, 3);  // in no scene: no call
     EXPECT_EQ(g_scenes.resorted, (std::vector<GV_Obi *>{gun, gun}));
 

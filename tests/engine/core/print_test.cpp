@@ -4,6 +4,7 @@
 
 #include "engine/core/objects_internal.h"
 #include "objects_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -65,9 +66,10 @@ TEST_F(Diagnostics, PathsPrintInFullOrReportProblems)
     GV_obi_inq_by_path(tank, ".../barrel", &barrel);
     EXPECT_EQ(capture([&](FILE *f) { GVI_obi_print_path(f, barrel); }), "TANK/__mgl_group_001/trt/barrel\n");
 
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(GVI_obi_print_path(stdout, (GV_Obi *)GVI_obd_first()), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GVI_obi_print_path: error getting name\n");
+    std::string said = capture_errors([&] {
+        EXPECT_EQ(GVI_obi_print_path(stdout, (GV_Obi *)GVI_obd_first()), -1);
+    });
+    EXPECT_EQ(said, "GVI_obi_print_path: error getting name\n");
 
     // Five names of 255 characters make a path longer than a print line.
     std::string name(255, 'x');
@@ -77,9 +79,9 @@ TEST_F(Diagnostics, PathsPrintInFullOrReportProblems)
     GV_Obi *leaf = nullptr;
     GV_obi_inq_by_path(deep, (name + "/" + name + "/" + name + "/" + name + "/" + name).c_str(), &leaf);
     ASSERT_NE(leaf, nullptr);
-    testing::internal::CaptureStderr();
-    std::string printed = capture([&](FILE *f) { GVI_obi_print_path(f, leaf); });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GVI_obi_print_path: name truncated\n");
+    std::string printed;
+    std::string said2 = capture_errors([&] { printed = capture([&](FILE *f) { GVI_obi_print_path(f, leaf); }); });
+    EXPECT_EQ(said2, "GVI_obi_print_path: name truncated\n");
     EXPECT_EQ(printed.size(), 1024u + 1);
     EXPECT_EQ(printed.substr(0, 256), name + "/");
 }

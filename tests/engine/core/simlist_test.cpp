@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "objects_fixture.h"
 
 namespace {

@@ -257,6 +257,27 @@ TEST_F(Transforms, DecompositionRoundTrips)
     }
 }
 
+// The one affine inverse (hit tests, trails): scaled, rotated and moved
+// transforms undo exactly; a flattened one is refused with the identity.
+TEST_F(Transforms, AffineInverseUndoesScaledTransforms)
+{
+    const float rotations[][3] = {{0, 0, 0}, {0.3f, -0.4f, 1.2f}, {-1.0f, 3.0f, -2.0f}};
+    float identity[16];
+    GVI_mat4_identity(identity);
+    for (const auto &rotation : rotations) {
+        float position[3] = {4, -5, 6}, scale[3] = {2, 0.5f, 3}, m[16], inverse[16], product[16];
+        GVI_mat4_from_transform(position, rotation, scale, m);
+        ASSERT_EQ(GVI_mat4_affine_inverse(m, inverse), 0);
+        GVI_mat4_multiply(m, inverse, product);
+        expect_matrix_near(product, identity, 1e-5f);
+    }
+    float flat[16], inverse[16];
+    const float position[3] = {1, 2, 3}, rotation[3] = {0.2f, 0.1f, 0}, scale[3] = {1, 0, 1};
+    GVI_mat4_from_transform(position, rotation, scale, flat);
+    EXPECT_EQ(GVI_mat4_affine_inverse(flat, inverse), -1);
+    expect_matrix_near(inverse, identity, 0);
+}
+
 TEST_F(Transforms, DetachKeepsTheWorldPlacementOfARotatedTranslatedChild)
 {
     GV_Obi *parent = new_instance("PARENT");

@@ -7,11 +7,11 @@
 
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
 #include "engine/media/sequence.h"
 #include "engine/media/smoke.h"
 #include "engine/media/texture.h"
 #include "engine/media/trail.h"
+#include "engine/run/loop.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
@@ -127,7 +127,7 @@ protected:
         GV_sys_set_application(&app);
         GV_sys_set_user_init(build_world);
         GV_sys_init();
-        GV_sys_set_run_state(1);
+        GV_sys_set_run_state(GV_RUN_RUNNING);
     }
     static void TearDownTestSuite()
     {

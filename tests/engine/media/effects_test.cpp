@@ -9,6 +9,7 @@
 #include "engine/core/gvmath.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
+#include "engine/core/settings.h"
 #include "engine/core/simlist.h"
 #include "engine/core/timing.h"
 #include "engine/media/sequence.h"
@@ -17,6 +18,7 @@
 #include "engine/media/trail.h"
 #include "engine/render/hw.h"
 #include "tests/engine/media/media_test_util.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -347,14 +349,15 @@ TEST_F(Effects, SmokeDefaultTextureFromTheEnvironmentOrWithAWarning)
     auto start_smoke = [] {
         GV_Obi *smoke = nullptr;
         GVU_smk_create(&smoke);
-        testing::internal::CaptureStderr();
-        GVU_smk_start(smoke);
-        std::string out = testing::internal::GetCapturedStderr();
+        std::string out = capture_errors([&] {
+            GVU_smk_start(smoke);
+        });
         GVU_smk_free(smoke);
         return out;
     };
     drop_texture();
     unsetenv("GVU_ENV_SMOKE_TEXTURE");
+    GVI_settings_read();
     std::string out = start_smoke();
     EXPECT_NE(out.find("GVU_smk: warning: smoke default texture creation had problems: gvu_smk.rgba\n"),
               std::string::npos)
@@ -364,6 +367,7 @@ TEST_F(Effects, SmokeDefaultTextureFromTheEnvironmentOrWithAWarning)
     drop_texture();
     media_write_sgi(dir.file("puff.rgba"), 8, 8, 4, media_solid(8, 8, {255, 255, 255, 128}));
     setenv("GVU_ENV_SMOKE_TEXTURE", dir.file("puff.rgba").c_str(), 1);
+    GVI_settings_read();
     out = start_smoke();
     EXPECT_EQ(out.find("warning"), std::string::npos) << out;
     GV_Txr *t = nullptr;
@@ -372,5 +376,6 @@ TEST_F(Effects, SmokeDefaultTextureFromTheEnvironmentOrWithAWarning)
     GV_txr_inq_defined(t, &defined);
     EXPECT_EQ(defined, 1);
     unsetenv("GVU_ENV_SMOKE_TEXTURE");
+    GVI_settings_read();
     drop_texture();
 }

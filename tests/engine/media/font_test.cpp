@@ -8,6 +8,7 @@
 #include "engine/media/font.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -76,11 +77,12 @@ TEST_F(Fonts, UndefinedFontReportsEachCallAndDrawsNothing)
     GV_Fnt *fnt = nullptr;
     ASSERT_EQ(GV_fnt_create(&fnt), 0);
     clear_and_place();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(GV_fnt_string(fnt, "HELLO"), -1);
-    EXPECT_EQ(GV_fnt_string(fnt, "HELLO"), -1);
+    std::string said = capture_errors([&] {
+        EXPECT_EQ(GV_fnt_string(fnt, "HELLO"), -1);
+        EXPECT_EQ(GV_fnt_string(fnt, "HELLO"), -1);
+    });
     std::string msg = "GV_fnt_string: attempt to use font that needs call to GV_fnt_define\n";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), msg + msg);
+    EXPECT_EQ(said, msg + msg);
     EXPECT_EQ(lit_pixels(), 0);
     int width = 0;
     EXPECT_EQ(GV_fnt_inq_string_width(fnt, "abcd", &width), 0);

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "engine/cmd/import.h"
-#include "engine/core/env.h"
+#include "engine/core/settings.h"
 #include "engine/media/image_import.h"
 #include "engine/media/texture.h"
 #include "formats/png.h"
 #include "tests/engine/media/media_test_util.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ protected:
     void TearDown() override
     {
         unsetenv("GV_ENV_IMG_VIA_UNIX_IO");
+        GVI_settings_read();
         GVI_img_register_importers();
     }
     MediaTempDir dir{"img_import_test"};
@@ -87,6 +89,7 @@ TEST_F(ImageImport, ReadsImageMagickFilesUnderEngineSuffixes)
     };
     for (const char *via_unix_io : {"0", "1"}) {
         setenv("GV_ENV_IMG_VIA_UNIX_IO", via_unix_io, 1);
+        GVI_settings_read();
         GVI_img_register_importers();
         for (const Case &c : cases) {
             std::string cmd = "cd " + dir.path.string() + " && convert ref.png " + c.options + " sgi:" + c.file +
@@ -263,12 +266,13 @@ TEST_F(ImageImport, UnreadableFilesGiveTheImporterMessages)
     };
     for (const char *via_unix_io : {"0", "1"}) {
         setenv("GV_ENV_IMG_VIA_UNIX_IO", via_unix_io, 1);
+        GVI_settings_read();
         GVI_img_register_importers();
         for (const Case &c : cases) {
             GV_Image img;
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(GV_imp_import_image(c.file.c_str(), 0, &img), -1) << c.file;
-            std::string out = testing::internal::GetCapturedStderr();
+            std::string out = capture_errors([&] {
+                EXPECT_EQ(GV_imp_import_image(c.file.c_str(), 0, &img), -1) << c.file;
+            });
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
             EXPECT_EQ(img.status, -1);
             EXPECT_EQ(img.pixels, nullptr);

@@ -9,13 +9,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/env.h"
-#include "engine/core/sys.h"
+#include "engine/core/settings.h"
 #include "engine/media/image_fit.h"
 #include "engine/media/texture.h"
+#include "engine/render/environment.h"
 #include "engine/render/hw.h"
 #include "engine/render/sgl.h"
+#include "engine/run/loop.h"
 #include "tests/engine/media/media_test_util.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ protected:
     {
         setenv("GV_ENV_TEXTURE_SIZE_MAX", "256", 1);
         for (auto [name, value] : values) setenv(name, value, 1);
+        GVI_settings_read();
         GVI_env_reset();
         GVI_txr_init();
         GVI_txr_set_texturing(1);
@@ -56,9 +59,9 @@ protected:
 template <class F>
 std::string captured(F body)
 {
-    testing::internal::CaptureStderr();
-    body();
-    return testing::internal::GetCapturedStderr();
+    return capture_errors([&] {
+        body();
+    });
 }
 
 } // namespace

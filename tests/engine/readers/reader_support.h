@@ -17,9 +17,10 @@
 #include "engine/cmd/cms.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "engine/scene/geometry.h"
 #include "formats/openflight.h"
+#include "tests/support/capture.h"
 
 namespace rdr_test {
 
@@ -29,33 +30,6 @@ class Engine : public ::testing::Environment {
 public:
     void SetUp() override { GV_sys_init(); }
 };
-
-inline std::string read_all(FILE *f)
-{
-    std::string text;
-    rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    return text;
-}
-
-// Runs f with the error stream captured.
-template <class F>
-std::string capture_errors(F &&f)
-{
-    fflush(stderr);
-    FILE *err = tmpfile();
-    int saved = dup(2);
-    dup2(fileno(err), 2);
-    f();
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text = read_all(err);
-    fclose(err);
-    return text;
-}
 
 struct Imported {
     int rc;

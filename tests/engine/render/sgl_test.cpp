@@ -10,6 +10,7 @@
 #include "engine/render/sgl.h"
 #include "engine/render/texmem.h"
 #include "engine/render/trace.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -35,21 +36,23 @@ TEST_F(Sgl, PrimitiveModesAtEnd)
     const char *names[] = {"(unknown)", "(unknown)"};
     GLenum bad[] = {10, 0x1234};
     for (int i = 0; i < 2; i++) {
-        testing::internal::CaptureStderr();
-        sgl::glBegin(bad[i]);
-        sgl::glVertex3f(0, 0, 0);
-        sgl::glEnd();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        std::string said = capture_errors([&] {
+            sgl::glBegin(bad[i]);
+            sgl::glVertex3f(0, 0, 0);
+            sgl::glEnd();
+        });
+        EXPECT_EQ(said,
                   std::string("glEnd: ignoring entity of type ") + names[i] + "\n");
     }
     // Every mode 0..9 draws without a message; the buffer holds every vertex.
-    testing::internal::CaptureStderr();
-    for (GLenum mode = GL_POINTS; mode <= GL_POLYGON; mode++) {
-        sgl::glBegin(mode);
-        for (int v = 0; v < 300; v++) sgl::glVertex3f(v * 0.001f, (v % 2) * 0.1f, 0);
-        sgl::glEnd();
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string said2 = capture_errors([&] {
+        for (GLenum mode = GL_POINTS; mode <= GL_POLYGON; mode++) {
+            sgl::glBegin(mode);
+            for (int v = 0; v < 300; v++) sgl::glVertex3f(v * 0.001f, (v % 2) * 0.1f, 0);
+            sgl::glEnd();
+        }
+    });
+    EXPECT_EQ(said2, "");
     EXPECT_GE(GVL_sgl_inq_vertex_capacity(), 300);
 }
 
@@ -121,10 +124,11 @@ TEST_F(Sgl, QueriesAndTargets)
     EXPECT_GE(v, 8);
     sgl::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
     EXPECT_GE(v, 256);
-    testing::internal::CaptureStderr();
-    sgl::glGetIntegerv(GL_VIEWPORT, &v);
-    sgl::glBindTextureEXT(GL_TEXTURE_1D, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    std::string said = capture_errors([&] {
+        sgl::glGetIntegerv(GL_VIEWPORT, &v);
+        sgl::glBindTextureEXT(GL_TEXTURE_1D, 1);
+    });
+    EXPECT_EQ(said,
               "glGetIntegerv: Not currently implemented for 0xba2\n"
               "glBindTextureEXT: invalid target = 3552\n");
     EXPECT_TRUE(GVL_hw_has_extension("GL_EXT_texture_object"));
@@ -144,10 +148,11 @@ TEST_F(Sgl, TextureMemoryIsAccountedAndExhaustionReported)
     sgl::glBindTextureEXT(GL_TEXTURE_2D, ids[1]);
     sgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 128, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     EXPECT_EQ(GVL_texmem_inq_free(0), 0u);
-    testing::internal::CaptureStderr();
-    sgl::glBindTextureEXT(GL_TEXTURE_2D, ids[2]);
-    sgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    std::string said = capture_errors([&] {
+        sgl::glBindTextureEXT(GL_TEXTURE_2D, ids[2]);
+        sgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    });
+    EXPECT_EQ(said,
               "GV: glTexImage2D: internal error -- texture image memory exceeded\n");
     // A freed texture's block serves the next texture of its size class.
     sgl::glDeleteTextures(1, &ids[0]);
@@ -219,13 +224,14 @@ TEST_F(Sgl, PoolingDrawsTheSamePicture)
 TEST_F(Sgl, TracerPrintsCallsBeforeRunningThem)
 {
     GVL_trace_level = 1;
-    testing::internal::CaptureStderr();
-    sgl::glBegin(GL_QUADS);
-    sgl::glEnd();
-    sgl::glEnable(GL_FOG);
-    sgl::glDisable(GL_FOG);
-    GVL_trace_level = 0;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "glBegin(7)\nglEnd()\nglEnable(2912)\nglDisable(2912)\n");
+    std::string said = capture_errors([&] {
+        sgl::glBegin(GL_QUADS);
+        sgl::glEnd();
+        sgl::glEnable(GL_FOG);
+        sgl::glDisable(GL_FOG);
+        GVL_trace_level = 0;
+    });
+    EXPECT_EQ(said, "glBegin(7)\nglEnd()\nglEnable(2912)\nglDisable(2912)\n");
 }
 
 TEST_F(Sgl, GammaAppliesToTheFinishedPicture)

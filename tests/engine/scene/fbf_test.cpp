@@ -2,39 +2,49 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "engine/core/settings.h"
 #include "engine/render/hw.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
+#include "tests/support/capture.h"
 
+// A refused value is named in one warning and the default size is used; the
+// sizes that would take gigabytes of buffers are refused too.
 TEST(FrameBufferFormat, ResolutionVariable)
 {
     struct Case {
         const char *value;  // null: unset
-        int result, width, height;
+        bool refused;
+        int width, height;
     } cases[] = {
-        {nullptr, 0, 640, 480}, {"", 0, 640, 480}, {"default", 0, 640, 480},
-        {"800,600", 0, 800, 600}, {"800:600", 0, 800, 600}, {"1024x768", 0, 1024, 768},
-        {"1024X768", 0, 1024, 768}, {"0x280x0x1E0", 0, 640, 480}, {"01200,0620", 0, 640, 400},
-        {"800", -1, 0, 0}, {"800;600", -1, 0, 0}, {"wide", -1, 0, 0}, {"800x", -1, 0, 0},
-        {"-800x600", -1, 0, 0}, {"800x600x", -1, 0, 0},
+        {nullptr, false, 640, 480}, {"", false, 640, 480}, {"default", false, 640, 480},
+        {"800,600", false, 800, 600}, {"800:600", false, 800, 600}, {"1024x768", false, 1024, 768},
+        {"1024X768", false, 1024, 768}, {"0x280x0x1E0", false, 640, 480}, {"01200,0620", false, 640, 400},
+        {"7680x4320", false, 7680, 4320},
+        {"800", true, 640, 480}, {"800;600", true, 640, 480}, {"wide", true, 640, 480}, {"abc", true, 640, 480},
+        {"800x", true, 640, 480}, {"-640x480", true, 640, 480}, {"800x600x", true, 640, 480},
+        {"0x0", true, 640, 480}, {"16384x16384", true, 640, 480}, {"8192x8192", true, 640, 480},
+        {"99999999999x2", true, 640, 480},
     };
     for (const Case &c : cases) {
         GVI_fbf_init();
         if (c.value) setenv("GV_ENV_FBF_RESOLUTION", c.value, 1);
         else unsetenv("GV_ENV_FBF_RESOLUTION");
+        std::string said = capture_errors(GVI_settings_read);
+        std::string label = c.value ? c.value : "(unset)";
+        EXPECT_EQ(said.find("GV: Warning: GV_ENV_FBF_RESOLUTION = \"" + label + "\" is not") == 0, c.refused)
+            << label << ": " << said;
         GV_Fbf *fbf = nullptr;
-        EXPECT_EQ(GV_fbf_create(&fbf), c.result) << (c.value ? c.value : "(unset)");
-        if (c.result == 0) {
-            int w = 0, h = 0;
-            GV_fbf_inq_size(fbf, &w, &h);
-            EXPECT_EQ(w, c.width) << c.value;
-            EXPECT_EQ(h, c.height) << c.value;
-        } else {
-            EXPECT_EQ(fbf, nullptr);
-        }
+        ASSERT_EQ(GV_fbf_create(&fbf), 0) << label;
+        int w = 0, h = 0;
+        GV_fbf_inq_size(fbf, &w, &h);
+        EXPECT_EQ(w, c.width) << label;
+        EXPECT_EQ(h, c.height) << label;
     }
     unsetenv("GV_ENV_FBF_RESOLUTION");
+    GVI_settings_read();
 }
 
 TEST(FrameBufferFormat, BoardsAndWindow)
@@ -43,6 +53,7 @@ TEST(FrameBufferFormat, BoardsAndWindow)
     GVI_fbf_init();
     GVI_chn_init();
     setenv("GV_ENV_FBF_RESOLUTION", "320x240", 1);
+    GVI_settings_read();
     GV_Fbf *first = nullptr, *second = nullptr;
     GV_Chn *chn = nullptr;
     GV_chn_create(&chn);
@@ -59,5 +70,6 @@ TEST(FrameBufferFormat, BoardsAndWindow)
     GV_Fbf *ninth = nullptr;
     EXPECT_EQ(GV_fbf_create(&ninth), -1);  // at most 8 boards
     unsetenv("GV_ENV_FBF_RESOLUTION");
+    GVI_settings_read();
     GVL_hw_shutdown();
 }

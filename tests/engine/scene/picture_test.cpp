@@ -8,7 +8,7 @@
 
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fbf.h"
@@ -44,7 +44,7 @@ GV_Obd *screen_quad()
     GV_Obd *obd = nullptr;
     GV_obd_open("SCREEN_QUAD", &obd);
     GVI_obd_set_geometry(obd, geo, geo->box, 0);
-    GV_obd_set_view_slot(obd, 2);
+    GV_obd_set_view_slot(obd, GV_VIEW_SCREEN);
     GV_obd_set_priority(obd, 2000);
     GV_obd_close(obd);
     return obd;
@@ -100,7 +100,7 @@ TEST(Picture, LitCubeFogAndScreenQuad)
     GV_sys_set_application(&app);
     GV_sys_set_user_init(build_scene);
     GV_sys_init();
-    GV_sys_set_run_state(1);
+    GV_sys_set_run_state(GV_RUN_RUNNING);
     // Draw once more without swapping afterwards, then read the picture back.
     GV_sys_frame();
     GVI_fbf_draw_all(false, nullptr);

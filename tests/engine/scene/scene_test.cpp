@@ -7,7 +7,7 @@
 #include "engine/core/gvmath.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/channel.h"
 #include "engine/scene/fog.h"
@@ -38,7 +38,7 @@ TEST(Scene, DrawingOrderByPriorityThenSlot)
     GV_obi_set_priority(a, 1000);
     GV_obi_set_priority(b, 1000);
     GV_obi_set_priority(overlay, 1000);
-    GV_obi_set_view_slot(overlay, 2);
+    GV_obi_set_view_slot(overlay, GV_VIEW_SCREEN);
     ASSERT_EQ(GV_scn_add_object(scn, late), 0);
     ASSERT_EQ(GV_scn_add_object(scn, overlay), 0);
     ASSERT_EQ(GV_scn_add_object(scn, a), 0);

@@ -1,17 +1,19 @@
-#include "engine/core/automation.h"
+#include "engine/run/automation.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "engine/core/env.h"
-#include "engine/core/input_script.h"
 #include "engine/core/keyboard.h"
+#include "engine/core/settings.h"
 #include "engine/core/sys.h"
 #include "engine/render/hw.h"
+#include "engine/run/input_script.h"
 #include "formats/png.h"
 #include "platform/joystick.h"
 #include "platform/window.h"
@@ -29,16 +31,24 @@ struct AutomationState {
 };
 AutomationState g_auto;
 
+// Only a regular file is read (a FIFO or a device could block the start or
+// never end); the reader bounds what it keeps.
 void load_script(const char *path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "GV_ENV_INPUT_SCRIPT: cannot open %s\n", path);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fprintf(stderr, "GV_ENV_INPUT_SCRIPT: cannot open %s: %s\n", path, strerror(errno));
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    g_auto.script = GVI_input_script_parse(text.str(), path);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fprintf(stderr, "GV_ENV_INPUT_SCRIPT: %s is not a regular file\n", path);
+        close(fd);
+        return;
+    }
+    FILE *in = fdopen(fd, "r");
+    g_auto.script = GVI_input_script_read(in, path);
+    fclose(in);
 }
 
 void deliver(const GVI_ScriptEvent &e)
@@ -64,23 +74,16 @@ void write_screenshot(const std::string &path)
 
 } // namespace
 
-double GVI_auto_clock_step()
-{
-    double step = GV_env_read_double("GV_ENV_CLOCK_STEP", 0.0);
-    return step > 0.0 ? step : 0.0;
-}
-
 void GVI_auto_init()
 {
     g_auto = AutomationState();
-    g_auto.frame_limit = GV_env_read("GV_ENV_FRAME_LIMIT", 0);
-    if (const char *shot = getenv("GV_ENV_SCREENSHOT"); shot && *shot) {
+    g_auto.frame_limit = GV_setting_int(GVS_FRAME_LIMIT);
+    if (const char *shot = GV_setting_text(GVS_SCREENSHOT); shot && *shot) {
         g_auto.screenshot = shot;
         g_auto.per_frame = g_auto.screenshot.find("%d") != std::string::npos;
-        g_auto.every = GV_env_read("GV_ENV_SCREENSHOT_EVERY", 1);
-        if (g_auto.every < 1) g_auto.every = 1;
+        g_auto.every = GV_setting_int(GVS_SCREENSHOT_EVERY);
     }
-    if (const char *script = getenv("GV_ENV_INPUT_SCRIPT"); script && *script) load_script(script);
+    if (const char *script = GV_setting_text(GVS_INPUT_SCRIPT); script && *script) load_script(script);
 }
 
 void GVI_auto_deliver_input(int frame)
@@ -105,5 +108,5 @@ void GVI_auto_before_swap(int frame, bool last)
 
 void GVI_auto_end_frame(int frame)
 {
-    if (g_auto.frame_limit > 0 && frame >= g_auto.frame_limit) GV_sys_set_run_state(2);
+    if (g_auto.frame_limit > 0 && frame >= g_auto.frame_limit) GV_sys_set_run_state(GV_RUN_STOP);
 }

@@ -3,11 +3,9 @@
 // (GV_ENV_HEADLESS is read where the window opens.)
 #pragma once
 
-// Reads the variables and the input script (environment initialisation).
+// Takes the settings and reads the input script (environment initialisation).
 void GVI_auto_init();
-// Seconds per frame of the deterministic clock, 0 when it follows the wall clock.
-double GVI_auto_clock_step();
-// Delivers the scripted events of `frame` (window-message step).
+// Delivers the scripted events of `frame` (after the window messages).
 void GVI_auto_deliver_input(int frame);
 // Writes the screenshot of `frame` when one is due; `last` marks the final frame.
 void GVI_auto_before_swap(int frame, bool last);

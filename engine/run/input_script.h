@@ -6,10 +6,16 @@
 //   pointer X Y         pointer position, normalised -1..1
 //   joyaxis N VALUE     joystick axis N, -32768..32767
 //   joybutton N VALUE   joystick button N, 1 pressed, 0 released
-// Blank lines and lines beginning with '#' are skipped.
+// Blank lines and lines beginning with '#' are skipped. A script is read a
+// bounded amount: lines longer than GVI_SCRIPT_MAX_LINE characters are
+// skipped, and reading stops after GVI_SCRIPT_MAX_EVENTS events.
 #pragma once
-#include <string>
+#include <cstddef>
+#include <cstdio>
 #include <vector>
+
+inline constexpr size_t GVI_SCRIPT_MAX_LINE = 4096;
+inline constexpr size_t GVI_SCRIPT_MAX_EVENTS = 1000000;
 
 struct GVI_ScriptEvent {
     enum Kind { KEY, VK, CHAR, POINTER, JOY_AXIS, JOY_BUTTON };
@@ -19,7 +25,7 @@ struct GVI_ScriptEvent {
     float x, y;    // pointer
 };
 
-// Parses a whole script. Lines that cannot be read are reported on the
-// error stream (with `name` and the line number) and skipped. Events are
-// returned in frame order, lines of one frame in file order.
-std::vector<GVI_ScriptEvent> GVI_input_script_parse(const std::string &text, const char *name);
+// Reads a script. Lines that cannot be read are reported on the error
+// stream (with `name` and the line number) and skipped. Events are returned
+// in frame order, lines of one frame in file order.
+std::vector<GVI_ScriptEvent> GVI_input_script_read(FILE *in, const char *name);

@@ -1,12 +1,14 @@
 // The engine's run loop driven through GV_sys_run, off-screen.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/core/sys.h"
+#include "engine/run/loop.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -18,18 +20,21 @@ struct Record {
     std::vector<std::string> keys;  // "frame:code:value"
     int stats_at_shutdown[GV_STAT_COUNT] = {};
     double clock_at_shutdown = -1;
+    int traps_in_frame = -1, traps_in_shutdown = -1;  // fegetexcept() there
 };
 Record g_rec;
 
 void on_init() { g_rec.inits++; }
 void on_frame()
 {
+    g_rec.traps_in_frame = fegetexcept();
     g_rec.frames++;
-    if (g_rec.frames == g_rec.stop_at) GV_sys_set_run_state(2);
+    if (g_rec.frames == g_rec.stop_at) GV_sys_set_run_state(GV_RUN_STOP);
 }
 void on_shutdown()
 {
     g_rec.shutdowns++;
+    g_rec.traps_in_shutdown = fegetexcept();
     GV_sys_inq_statistics(g_rec.stats_at_shutdown);
     GV_sys_inq_clock(&g_rec.clock_at_shutdown);
 }
@@ -98,13 +103,26 @@ TEST(RunLoop, InputScriptArrivesOnItsFrames)
           "9 key 10 1\n",       // never reached
           f);
     fclose(f);
-    testing::internal::CaptureStderr();
-    run({{"GV_ENV_INPUT_SCRIPT", path.c_str()}, {"GV_ENV_FRAME_LIMIT", "50"}});
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = capture_errors([&] {
+        run({{"GV_ENV_INPUT_SCRIPT", path.c_str()}, {"GV_ENV_FRAME_LIMIT", "50"}});
+    });
     std::vector<std::string> expected = {"2:83:1", "3:82:1", "4:83:0", "5:513:27"};
     EXPECT_EQ(g_rec.keys, expected);
     EXPECT_EQ(g_rec.frames, 5);
     EXPECT_NE(err.find(":6: cannot read input line: 5 bogus line"), std::string::npos) << err;
+}
+
+// The floating-point traps are on in the frame's own code, and off where the
+// GL driver is called (drawing, start-up and shutdown).
+TEST(RunLoop, TrapsCoverTheEnginesOwnCode)
+{
+    run({{"GV_ENV_TRAP_FP", "1"}, {"GV_ENV_FRAME_LIMIT", "2"}});
+    const int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    EXPECT_EQ(g_rec.traps_in_frame, traps);
+    EXPECT_EQ(g_rec.traps_in_shutdown, 0);
+    EXPECT_EQ(fegetexcept(), 0);
+    run({{"GV_ENV_FRAME_LIMIT", "2"}});
+    EXPECT_EQ(g_rec.traps_in_frame, 0);
 }
 
 TEST(RunLoop, GlobalStates)

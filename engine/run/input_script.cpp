@@ -1,8 +1,9 @@
-#include "engine/core/input_script.h"
+#include "engine/run/input_script.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -51,21 +52,51 @@ bool parse_line(const std::string &line, GVI_ScriptEvent *ev)
     return !(in >> extra);
 }
 
+// Reads one line of at most GVI_SCRIPT_MAX_LINE characters into `line`; a
+// longer one is consumed and reported as too long. False at the end.
+bool next_line(FILE *in, std::string &line, bool *too_long)
+{
+    line.clear();
+    *too_long = false;
+    int c;
+    bool any = false;
+    while ((c = getc(in)) != EOF) {
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() < GVI_SCRIPT_MAX_LINE) line.push_back((char)c);
+        else *too_long = true;
+    }
+    return any;
+}
+
 } // namespace
 
-std::vector<GVI_ScriptEvent> GVI_input_script_parse(const std::string &text, const char *name)
+std::vector<GVI_ScriptEvent> GVI_input_script_read(FILE *in, const char *name)
 {
     std::vector<GVI_ScriptEvent> events;
-    std::istringstream in(text);
     std::string line;
+    bool too_long;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (next_line(in, line, &too_long)) {
         number++;
+        if (too_long) {
+            fprintf(stderr, "%s:%d: input line longer than %zu characters, skipped\n", name, number,
+                    GVI_SCRIPT_MAX_LINE);
+            continue;
+        }
         size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#') continue;
         GVI_ScriptEvent ev;
-        if (parse_line(line, &ev)) events.push_back(ev);
-        else fprintf(stderr, "%s:%d: cannot read input line: %s\n", name, number, line.c_str());
+        if (!parse_line(line, &ev)) {
+            fprintf(stderr, "%s:%d: cannot read input line: %s\n", name, number, line.c_str());
+            continue;
+        }
+        if (events.size() == GVI_SCRIPT_MAX_EVENTS) {
+            fprintf(stderr, "%s:%d: more than %zu events; the rest of the script is ignored\n", name, number,
+                    GVI_SCRIPT_MAX_EVENTS);
+            break;
+        }
+        events.push_back(ev);
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const GVI_ScriptEvent &l, const GVI_ScriptEvent &r) { return l.frame < r.frame; });
