@@ -247,6 +247,15 @@ int inq_block(GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int *size, void **data)
     return 0;
 }
 
+int inq_borrowed(GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int *borrowed)
+{
+    if (!borrowed) return -1;
+    *borrowed = 0;
+    if (!GVI_obi_is_valid(obi)) return -1;
+    *borrowed = (obi->*which).ptr && (obi->*which).borrowed ? 1 : 0;
+    return 0;
+}
+
 } // namespace
 
 int GV_obi_create(GV_Obd *obd, GV_Obi **out)
@@ -432,6 +441,8 @@ int GV_obi_set_sim_data(GV_Obi *obi, int size, void *buffer) { return set_block(
 int GV_obi_inq_sim_data(GV_Obi *obi, int *size, void **data) { return inq_block(obi, &GV_Obi::sim_data, size, data); }
 int GV_obi_set_draw_data(GV_Obi *obi, int size, void *buffer) { return set_block(obi, &GV_Obi::draw_data, size, buffer); }
 int GV_obi_inq_draw_data(GV_Obi *obi, int *size, void **data) { return inq_block(obi, &GV_Obi::draw_data, size, data); }
+int GV_obi_inq_sim_data_borrowed(GV_Obi *obi, int *borrowed) { return inq_borrowed(obi, &GV_Obi::sim_data, borrowed); }
+int GV_obi_inq_draw_data_borrowed(GV_Obi *obi, int *borrowed) { return inq_borrowed(obi, &GV_Obi::draw_data, borrowed); }
 
 int GV_obi_attach(GV_Obi *parent, GV_Obi *child)
 {
