@@ -90,18 +90,6 @@ void connect_view(ViewHandles &v)
     // and network frame, is set here once the overlay exists.)
 }
 
-// A side screen of the three-screen cabinet is steered by the centre and
-// looks to its side.
-void apply_screen_role()
-{
-    int role = game.options.screenRole;
-    if (role == kScreenSingle) return;
-    game.options.inputDevice = kInputKeyboardReduced;
-    // (The network starts here once it exists.)
-    const float offset[3] = {0.0f, ScreenRoleYaw(role), 0.0f};
-    GV_chn_set_view_offset(game.view.channel, offset);
-}
-
 int refuse(const char *why)
 {
     printf("volo: cannot start: %s\n", why);
@@ -110,11 +98,15 @@ int refuse(const char *why)
 
 } // namespace
 
-float ScreenRoleYaw(int screenRole)
+void ApplyScreenRole()
 {
-    if (screenRole == kScreenLeft) return kSideScreenYaw;
-    if (screenRole == kScreenRight) return -kSideScreenYaw;
-    return 0.0f;
+    int role = game.options.screenRole;
+    if (role == kScreenSingle) return;
+    game.options.inputDevice = kInputKeyboardReduced;
+    // (The network starts here once it exists.)
+    float yaw = role == kScreenLeft ? kSideScreenYaw : role == kScreenRight ? -kSideScreenYaw : 0.0f;
+    const float offset[3] = {0.0f, yaw, 0.0f};
+    GV_chn_set_view_offset(game.view.channel, offset);
 }
 
 int GameInit()
@@ -137,7 +129,7 @@ int GameInit()
     CreateScreenFonts();
     // (The motion base and the arcade I/O board start here, when their
     // options ask for them, once they exist.)
-    apply_screen_role();
+    ApplyScreenRole();
     GV_cam_set_field_of_view(v.camera, game.options.viewAngle * kDegreesToRadians);
     if (CatalogueBuild() != 0) return refuse("the object catalogue could not be built");
     // (The arcade cycle's node graph is built and its start node entered

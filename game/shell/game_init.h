@@ -14,7 +14,8 @@ void GameInitRoutine();
 int GameShutdown();
 void GameShutdownRoutine();
 
-// The channel's view offset for a screen role: the left screen looks
+// A side screen of the three-screen cabinet is steered by the centre
+// (input device -1) and turns the channel's view: the left screen looks
 // 0.6981311 rad (40 degrees) to the positive side, the right screen as much
-// to the other side.
-float ScreenRoleYaw(int screenRole);
+// to the other side. Nothing changes for a single screen.
+void ApplyScreenRole();
