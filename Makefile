@@ -30,7 +30,7 @@ run: data
 pictures: data
 	tools/pictures.sh $(BUILD)
 
-bench: all
+bench: data
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
 # libFuzzer binaries, built with clang in their own tree.
