@@ -1,7 +1,9 @@
 #!/bin/sh
 # Start-up time of the game, off-screen, from launch to the first frame drawn
-# (the moment the screenshot of frame 1 is written), and to the end of the
-# process, median of N runs (default 7) for each option set. Beside it, in
+# (the moment the screenshot of frame 1 is written), to the end of the
+# process, and the processor time of the whole run (user and system, steadier
+# than the wall clock on a busy machine), median of N runs (default 7) for
+# each option set. Beside it, in
 # the same run, the model viewer drawing the prairie's terrain and town (the
 # engine alone, the two largest models of the start world).
 # Usage: tools/startup_time.sh [BUILD_DIR] [options...]   (default option sets:
@@ -24,19 +26,21 @@ measure() {
     shift 2
     : > "$tmp/first"
     : > "$tmp/end"
+    : > "$tmp/cpu"
     i=0
     while [ $i -lt "$runs" ]; do
         rm -f "$tmp/shot.png"
         t0=$(now)
-        ( cd "$dir" && GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=1 GV_ENV_SCREENSHOT="$tmp/shot.png" "$@" \
-            > /dev/null 2>&1 )
+        ( cd "$dir" && GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=1 GV_ENV_SCREENSHOT="$tmp/shot.png" \
+            /usr/bin/time -o "$tmp/time" -f "%U %S" "$@" > /dev/null 2>&1 )
         t2=$(now)
         t1=$(stat -c %.9Y "$tmp/shot.png")
-        echo "$t1 - $t0" | bc >> "$tmp/first"
-        echo "$t2 - $t0" | bc >> "$tmp/end"
+        echo "$t0 $t1 $t2" | awk '{ print $2 - $1 >> "'"$tmp/first"'"; print $3 - $1 >> "'"$tmp/end"'" }'
+        awk '{ print $1 + $2 }' "$tmp/time" >> "$tmp/cpu"
         i=$((i + 1))
     done
-    printf '%-28s first frame %5s ms   exit %5s ms\n' "$label" "$(median < "$tmp/first")" "$(median < "$tmp/end")"
+    printf '%-28s first frame %5s ms   exit %5s ms   processor %5s ms\n' "$label" \
+        "$(median < "$tmp/first")" "$(median < "$tmp/end")" "$(median < "$tmp/cpu")"
 }
 
 if [ $# -gt 0 ]; then
