@@ -104,8 +104,6 @@ int decimal(const char *text)
 
 } // namespace
 
-const char *UsageText() { return kUsage; }
-
 void PrintUsage()
 {
     fputs(kUsage, stdout);

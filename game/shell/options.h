@@ -10,6 +10,3 @@ int ParseOptions(int argc, char **argv);
 
 // Prints the usage text on standard output and ends the program with status 0.
 [[noreturn]] void PrintUsage();
-
-// The usage text exactly as printed.
-const char *UsageText();

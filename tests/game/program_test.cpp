@@ -156,7 +156,7 @@ TEST(Program, StartsEveryWorldAndShutsDown)
         EXPECT_EQ(out.substr(out.size() - sizeof kShutdown), std::string(kShutdown) + "\n") << "shutdown comes last";
         // Every file the loaders name is there: the engine reports nothing
         // but the canyon's malformed request.
-        for (const char *trouble : {"unable to open", "cannot be read", "failed", "Error"}) {
+        for (const char *trouble : {"unable to open", "cannot be read", "could not", "failed", "Error"}) {
             std::string rest = err;
             if (c.message) {
                 size_t at = rest.find(c.message);
