@@ -43,8 +43,11 @@ fuzz: deps
 # data generator's whole-tree runs take minutes each when instrumented; they
 # are left to the normal suite (ASAN_ALL=1 runs them too).
 ASAN_EXCLUDE = $(if $(ASAN_ALL),,-E '^tools_contentgen')
+# The tests' shared data tree is written by the uninstrumented generator
+# when the normal build has one (the same bytes, minutes sooner).
 asan: deps
 	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan -DVOLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	@if [ -x $(BUILD)/contentgen ]; then cmake -S . -B build-asan -DVOLO_TREE_GENERATOR=$(abspath $(BUILD))/contentgen >/dev/null; fi
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) $(ASAN_EXCLUDE)
 

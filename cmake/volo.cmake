@@ -27,9 +27,28 @@ if(VOLO_SANITIZE)
     "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1")
 endif()
 
+# The generated data tree that the tests running the game share: written
+# once per test run by the setup test tools_contentgen_tree into
+# build/test-tree, read-only for the tests (a test that writes into it works
+# on a copy). A sanitizer build may take it from an uninstrumented generator
+# (VOLO_TREE_GENERATOR), which writes the same bytes minutes sooner.
+set(VOLO_TREE_GENERATOR "" CACHE FILEPATH "contentgen used to write the tests' shared data tree (default: this build's)")
+set(VOLO_TEST_TREE ${CMAKE_BINARY_DIR}/test-tree)
+function(volo_test_tree)
+  if(VOLO_TREE_GENERATOR)
+    set(generator ${VOLO_TREE_GENERATOR})
+  else()
+    set(generator $<TARGET_FILE:contentgen>)
+  endif()
+  add_test(NAME tools_contentgen_tree COMMAND ${generator} --force ${VOLO_TEST_TREE})
+  set_tests_properties(tools_contentgen_tree PROPERTIES FIXTURES_SETUP data_tree TIMEOUT 1200)
+endfunction()
+
 # volo_tests(DIR): tests/a/b/name_test.cpp becomes the CTest test a_b_name.
-# A test's fixtures may sit beside it in a folder named data/.
+# A test's fixtures may sit beside it in a folder named data/. A test whose
+# source uses the generated tree requires the shared tree.
 function(volo_tests dir)
+  volo_test_tree()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
   file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/support/*.cpp)
   if(helpers)
@@ -53,7 +72,11 @@ function(volo_tests dir)
       VOLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VOLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${test_name} COMMAND test_${test_name}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VOLO_TEST_ENV}" TIMEOUT 600)
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VOLO_TEST_ENV};VOLO_TEST_TREE=${VOLO_TEST_TREE}" TIMEOUT 600)
+    file(STRINGS ${src} uses_tree REGEX "generated_tree\\(|TreeCopy")
+    if(uses_tree)
+      set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED data_tree)
+    endif()
   endforeach()
 endfunction()
 

@@ -1,9 +1,13 @@
-// The program's entry point: hands the command line to the engine.
+// The program's entry point: hands the game's routines and the command line
+// to the engine's run loop.
 #include "engine/run/loop.h"
+#include "game/shell/frame_procedure.h"
+#include "game/shell/game_init.h"
+#include "game/shell/options.h"
 
 namespace {
-int accept_any_options(int, char **) { return 0; }
-const GV_Application kApplication = {accept_any_options, nullptr, nullptr, nullptr, nullptr};
+// (The keyboard routine is the controls' once they exist.)
+const GV_Application kApplication = {ParseOptions, GameInitRoutine, FrameProcedure, GameShutdownRoutine, nullptr};
 } // namespace
 
 int main(int argc, char **argv)

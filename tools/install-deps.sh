@@ -10,7 +10,7 @@ libgl-dev libegl-dev libgl1-mesa-dri libglu1-mesa-dev
 libpng-dev zlib1g-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 clang libclang-rt-14-dev
-openscenegraph libopenscenegraph-dev imagemagick sox
+openscenegraph libopenscenegraph-dev imagemagick sox time
 "
 missing=""
 for p in $PACKAGES; do

@@ -250,6 +250,15 @@ int inq_block(const char *op, GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int *si
     return 0;
 }
 
+int inq_borrowed(const char *op, GV_Obi *obi, GVI_DataBlock GV_Obi::*which, int *borrowed)
+{
+    if (!borrowed) return GVI_refuse(op, "borrowed is null");
+    *borrowed = 0;
+    if (!GVI_obi_is_valid(obi)) return GVI_refuse(op, "obi is not an instance");
+    *borrowed = (obi->*which).ptr && (obi->*which).borrowed ? 1 : 0;
+    return 0;
+}
+
 } // namespace
 
 int GV_obi_create(GV_Obd *obd, GV_Obi **out)
@@ -438,6 +447,8 @@ int GV_obi_set_sim_data(GV_Obi *obi, int size, void *buffer) { return set_block(
 int GV_obi_inq_sim_data(GV_Obi *obi, int *size, void **data) { return inq_block(__func__, obi, &GV_Obi::sim_data, size, data); }
 int GV_obi_set_draw_data(GV_Obi *obi, int size, void *buffer) { return set_block(__func__, obi, &GV_Obi::draw_data, size, buffer); }
 int GV_obi_inq_draw_data(GV_Obi *obi, int *size, void **data) { return inq_block(__func__, obi, &GV_Obi::draw_data, size, data); }
+int GV_obi_inq_sim_data_borrowed(GV_Obi *obi, int *borrowed) { return inq_borrowed(__func__, obi, &GV_Obi::sim_data, borrowed); }
+int GV_obi_inq_draw_data_borrowed(GV_Obi *obi, int *borrowed) { return inq_borrowed(__func__, obi, &GV_Obi::draw_data, borrowed); }
 
 int GV_obi_attach(GV_Obi *parent, GV_Obi *child)
 {

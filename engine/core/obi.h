@@ -73,6 +73,10 @@ int GV_obi_set_sim_data(GV_Obi *obi, int size, void *buffer);
 int GV_obi_inq_sim_data(GV_Obi *obi, int *size, void **data);
 int GV_obi_set_draw_data(GV_Obi *obi, int size, void *buffer);
 int GV_obi_inq_draw_data(GV_Obi *obi, int *size, void **data);
+// *borrowed = 1 when the block was handed in with a buffer (the engine never
+// frees it), 0 when the engine owns it or there is none.
+int GV_obi_inq_sim_data_borrowed(GV_Obi *obi, int *borrowed);
+int GV_obi_inq_draw_data_borrowed(GV_Obi *obi, int *borrowed);
 
 // child (a root) becomes the last child of parent and keeps its local
 // transform; a null parent moves it to the end of the root list.

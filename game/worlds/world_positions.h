@@ -60,6 +60,9 @@ inline constexpr Pose kChicagoStart = {{33444, 425, 6565}, {0.1, 1.6, 0}};
 // the ground is below it.
 inline constexpr Rect kPrairieBounds = {-10000, 32000, -29000, 10000};
 inline constexpr double kPrairieCeiling = 200.5;
+// The height range of the prairie's world box: wrecks and debris falling
+// below the floor are finished there.
+inline constexpr double kPrairieFloor = -3000, kPrairieTop = 200;
 
 // The five power buoys (rotation zero); they bob by about 85 around these.
 inline constexpr Point3 kBuoys[5] = {

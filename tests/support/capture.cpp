@@ -90,6 +90,7 @@ CommandResult run_program(const ProgramRun &run)
         dup2(fileno(out), 1);
         dup2(fileno(out), 2);
         for (const std::string &e : run.env) putenv(const_cast<char *>(e.c_str()));
+        if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(127);
         if (run.signal_pending) {
             sigset_t set;
             sigemptyset(&set);

@@ -24,6 +24,7 @@ CommandResult run_command(const std::string &command);
 struct ProgramRun {
     std::vector<std::string> args;  // args[0] is the program
     std::vector<std::string> env;   // NAME=VALUE, added to the test's own environment
+    std::string cwd;                // working directory (empty: the test's)
     double timeout = 120;           // seconds before it is killed (SIGKILL)
     int signal = 0;                 // a signal to send it...
     double signal_after = 0;        // ...this many seconds after it started,

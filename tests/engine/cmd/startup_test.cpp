@@ -1,8 +1,9 @@
-// The start-up file through the real program: a kroinit.cmd in the working
-// directory defines variables (one of them an engine setting, which must be
-// in effect because the file runs before the engine reads its environment),
-// echoes and queues imports; the queue is processed at the end of
-// initialisation.
+// The start-up file through the engine's run loop in a program of its own (a
+// child process running the loop without an application): a kroinit.cmd in
+// the working directory defines variables (one of them an engine setting,
+// which must be in effect because the file runs before the engine reads its
+// environment), echoes and queues imports; the queue is processed at the end
+// of initialisation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +11,10 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include "engine/core/sys.h"
+#include "engine/run/loop.h"
 #include "tests/engine/cmd/cmd_support.h"
 
 namespace {
@@ -23,14 +27,34 @@ std::string slurp(const std::string &path)
     return s.str();
 }
 
-// Runs the program in the scratch directory; its exit status.
+// Runs the engine's loop for one frame in a child process started in the
+// scratch directory, its output in out.txt and err.txt; its exit status.
 int run_program()
 {
-    std::string command = "env -u GV_CMD_FILE -u KRO_CMD_FILE_PRE -u KRO_CMD_FILE_POST -u G_ENV_MSG_VERBOSITY "
-                          "-u G_ENV_MSG_FLAGS -u GV_IMPORT_TMESH GV_ENV_HEADLESS=1 GV_ENV_FRAME_LIMIT=1 "
-                          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " VOLO_BINARY_DIR "/volo "
-                          "</dev/null >out.txt 2>err.txt";
-    int status = system(command.c_str());
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const char *v : {"GV_CMD_FILE", "KRO_CMD_FILE_PRE", "KRO_CMD_FILE_POST", "G_ENV_MSG_VERBOSITY",
+                              "G_ENV_MSG_FLAGS", "GV_IMPORT_TMESH"})
+            unsetenv(v);
+        setenv("GV_ENV_HEADLESS", "1", 1);
+        setenv("GV_ENV_FRAME_LIMIT", "1", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!freopen("/dev/null", "r", stdin) || !freopen("out.txt", "w", stdout) ||
+            !freopen("err.txt", "w", stderr))
+            _exit(126);
+        GV_sys_set_application(nullptr);
+        char name[] = "engine";
+        char *argv[] = {name, nullptr};
+        int rc = GV_sys_run(1, argv);
+        fflush(stdout);
+        fflush(stderr);
+        _exit(rc);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -13,6 +13,7 @@
 
 #include "formats/png.h"
 #include "tests/support/capture.h"
+#include "tests/tools/tree_fixture.h"
 
 namespace {
 
@@ -31,11 +32,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // volo off-screen with these variables besides.
+    // The game off-screen in its view of the generated tree, with these
+    // variables besides.
     CommandResult volo(std::vector<std::string> env, int signal = 0, double after = 0, bool pending = false)
     {
+        static contentgen_test::TreeCopy tree("hostile");
+        EXPECT_TRUE(tree.ok()) << "the data tree could not be generated";
         env.push_back("GV_ENV_HEADLESS=1");
         ProgramRun run{{kVolo}, env};
+        run.cwd = tree.bin().string();
         run.timeout = 60;
         run.signal = signal;
         run.signal_after = after;

@@ -1,0 +1,136 @@
+// Owns the start of a run and the per-frame steps of play and playback.
+#include "game/shell/run.h"
+
+#include <cmath>
+
+#include "game/shell/game_state.h"
+#include "game/shell/viewer.h"
+#include "game/worlds/timed_events.h"
+#include "game/worlds/world_table.h"
+
+namespace {
+
+struct Run {
+    int mode = 0;
+};
+Run g_run;
+
+// Below this speed on every axis the craft counts as at rest.
+constexpr float kRestSpeed = 10.0f;
+constexpr int kPortalBonus = 75000;
+
+bool device_has_contact(int device)
+{
+    return device == kInputJoystick || device == kInputBoard || device == kInputSpaceball ||
+           device == kInputKeyboard;
+}
+
+// The craft against the ground and the objects: the full contact step for a
+// device that flies the craft, only the world's ground-following for the
+// side screens.
+void contact_step()
+{
+    // (The craft's instance is brought to the observer here once the craft
+    // exists.)
+    if (device_has_contact(game.options.inputDevice)) {
+        // (The craft's contact step runs here once the craft exists.)
+    } else {
+        FollowCurrentWorldGround();
+    }
+}
+
+bool craft_at_rest()
+{
+    const float *v = game.observer.velocity;
+    return std::fabs(v[0]) < kRestSpeed && std::fabs(v[1]) < kRestSpeed && std::fabs(v[2]) < kRestSpeed;
+}
+
+// The clock has run out: controls go dead, and once the craft has come to
+// rest the game is over.
+int time_up_step()
+{
+    RunState &run = game.run;
+    game.observer.controlsEnabled = 0;
+    run.playState = kPlayTimeUp;
+    if (!craft_at_rest()) return kStepGoOn;
+    run.hostile = 1;
+    // (The end-of-game sound plays at the craft here, unless there is no
+    // speed cap, once the sound effects exist.)
+    run.playState = kPlayOver;
+    run.speedCap = kNoSpeedCap;
+    return kStepGameOver;
+}
+
+} // namespace
+
+void StartWorld(int world, int mode)
+{
+    // (Every playing sound stops here once the sound effects exist.)
+    if (world != game.options.world) {
+        ClearWorld();
+        UnloadWorld(game.options.world);
+        game.options.world = world;
+        EnterWorld(world);
+    } else if (EnteredWorld() != world) {
+        EnterWorld(world);
+    }
+    ClearWorld();
+    PopulateWorld(world);
+    g_run.mode = mode;
+    Observer &o = game.observer;
+    o.effectState = kEffectNone;
+    o.energy = kMaxEnergy;
+    for (int k = 0; k < 3; k++) o.velocity[k] = o.angularVelocity[k] = 0.0f;
+    RunState &run = game.run;
+    run.hostile = 0;
+    run.speedCap = kNoSpeedCap;
+    run.restartRequested = 0;
+    run.score = 0;
+    // (The path dots' segment counter is reset, the mission starts, and the
+    // music's first track starts here once the overlay, the mission flow and
+    // the music exist.)
+    run.playState = kPlayRunning;
+    // (The craft's instance is brought to the observer here once the craft
+    // exists.)
+}
+
+int RunMode() { return g_run.mode; }
+
+int GameStep()
+{
+    UpdateCurrentWorld();
+    // (The effects step, the mission's countdown and clock, and the craft's
+    // effects and energy run here once they exist.)
+    TimedEventsStep();
+    // (The atmosphere step, fog flashes and the briefing text, runs here once
+    // the effects exist.)
+    contact_step();
+    // (The screens of a three-screen cabinet exchange the craft's pose here
+    // once the network exists.)
+    SetViewerFromObserver();
+    RunState &run = game.run;
+    if (run.restartRequested) return kStepRestart;
+    if (run.remainingTime == 0.0f) return time_up_step();
+    if (run.playState == kPlayTimeUp) {
+        run.playState = kPlayRunning;
+        game.observer.controlsEnabled = 1;
+    }
+    if (run.portalReached) {
+        run.portalReached = 0;
+        run.score += kPortalBonus;
+        return kStepAccomplished;
+    }
+    return kStepGoOn;
+}
+
+int PlaybackStep(int withCraft)
+{
+    UpdateCurrentWorld();
+    // (The effects step and the craft's effects and energy run here once
+    // they exist.)
+    TimedEventsStep();
+    // (The atmosphere step runs here once the effects exist.)
+    if (withCraft) contact_step();
+    SetViewerFromObserver();
+    return 0;
+}

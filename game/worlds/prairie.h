@@ -1,0 +1,12 @@
+// The prairie: farmland with a town, a lake, masts, threats and the five
+// power buoys of the mission (the start world).
+#pragma once
+
+// Enters "..\prairie" and loads its bank, models and sequences, the
+// billboard the options ask for, then the buoys.
+void LoadPrairie();
+// Loads the buoy and marker models and the marker sequence from "..\junk",
+// then goes back to "..\prairie".
+void LoadBuoys();
+// Frees the prairie's definitions and sequences.
+void UnloadPrairie();
