@@ -220,7 +220,8 @@ void auto_turn()
     }
 }
 
-// A DETAIL line per frame with the craft's pose, for checking runs.
+// A DETAIL line per frame with the craft's pose as the frame begins, for
+// checking runs: what the frame asks for (weapons, sounds) follows it.
 void report_pose()
 {
     const Observer &o = game.observer;
@@ -236,6 +237,7 @@ void report_pose()
 
 void ObserverStep()
 {
+    report_pose();
     Observer &o = game.observer;
     CraftState &c = Craft();
     float dt = game.now - game.prevNow;
@@ -247,5 +249,4 @@ void ObserverStep()
     else spaceball_model(dt);
     auto_turn();
     for (float &a : o.angles) a = UnwindOnce(a);
-    report_pose();
 }
