@@ -45,8 +45,9 @@ function(volo_test_tree)
 endfunction()
 
 # volo_tests(DIR): tests/a/b/name_test.cpp becomes the CTest test a_b_name.
-# A test's fixtures may sit beside it in a folder named data/. A test whose
-# source uses the generated tree requires the shared tree.
+# A test's fixtures may sit beside it in a folder named data/. The game's
+# tests, and any other whose source uses the generated tree, require the
+# shared tree.
 function(volo_tests dir)
   volo_test_tree()
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
@@ -74,7 +75,7 @@ function(volo_tests dir)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VOLO_TEST_ENV};VOLO_TEST_TREE=${VOLO_TEST_TREE}" TIMEOUT 600)
     file(STRINGS ${src} uses_tree REGEX "generated_tree\\(|TreeCopy")
-    if(uses_tree)
+    if(uses_tree OR test_name MATCHES "^game_")
       set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED data_tree)
     endif()
   endforeach()

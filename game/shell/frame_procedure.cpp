@@ -2,7 +2,9 @@
 #include "game/shell/frame_procedure.h"
 
 #include "engine/core/sys.h"
+#include "game/flight/craft.h"
 #include "game/shell/game_state.h"
+#include "game/shell/run.h"
 #include "game/worlds/world_table.h"
 
 namespace {
@@ -40,5 +42,9 @@ void FrameProcedure()
     // (The overlay update, the countdown flash and, while statistics are on,
     // the statistics line are queued for the overlay here once it exists.)
     // (The current node of the arcade cycle ticks here once the cycle
-    // exists: in play it flies the craft and runs the game step.)
+    // exists: in play it flies the craft and runs the game step.) Until
+    // then every frame flies the craft over the world as the track player
+    // does, without the mission's clock.
+    ObserverStep();
+    PlaybackStep(1);
 }

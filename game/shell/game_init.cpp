@@ -12,6 +12,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/flight/craft.h"
 #include "game/shell/fatal_error.h"
 #include "game/shell/frame_time_window.h"
 #include "game/shell/game_state.h"
@@ -121,8 +122,9 @@ int GameInit()
     connect_view(v);
     ShowPicture("..\\junk\\starter.bin", 1);
     LoadCommonJunk();
-    // (The craft, the countdown object and the 3-D overlay with its compass
-    // are set up here once they exist.)
+    CraftSetup();
+    // (The countdown object and the 3-D overlay with its compass are set up
+    // here once they exist.)
     FillWorldTable();
     CameraTracksLoadAll();
     // (The overlay objects "HUD2D" and "HUD3D" are made here once the

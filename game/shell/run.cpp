@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "game/flight/craft.h"
+#include "game/flight/fog_flash.h"
 #include "game/shell/game_state.h"
 #include "game/shell/viewer.h"
 #include "game/worlds/timed_events.h"
@@ -30,14 +32,17 @@ bool device_has_contact(int device)
 // side screens.
 void contact_step()
 {
-    // (The craft's instance is brought to the observer here once the craft
-    // exists.)
+    SyncCraftInstance();
     if (device_has_contact(game.options.inputDevice)) {
-        // (The craft's contact step runs here once the craft exists.)
+        CraftContact();
     } else {
         FollowCurrentWorldGround();
     }
 }
+
+// The fog flash of the craft's death; the light ramps and the briefing's
+// typewriter join it once they exist.
+void atmosphere_step() { FogFlashStep(); }
 
 bool craft_at_rest()
 {
@@ -90,8 +95,7 @@ void StartWorld(int world, int mode)
     // music's first track starts here once the overlay, the mission flow and
     // the music exist.)
     run.playState = kPlayRunning;
-    // (The craft's instance is brought to the observer here once the craft
-    // exists.)
+    SyncCraftInstance();
 }
 
 int RunMode() { return g_run.mode; }
@@ -99,11 +103,12 @@ int RunMode() { return g_run.mode; }
 int GameStep()
 {
     UpdateCurrentWorld();
-    // (The effects step, the mission's countdown and clock, and the craft's
-    // effects and energy run here once they exist.)
+    // (The effects step, then the mission's countdown and clock, run here
+    // once they exist.)
+    UpdateCraftEffects();
+    UpdateCraftEnergy();
     TimedEventsStep();
-    // (The atmosphere step, fog flashes and the briefing text, runs here once
-    // the effects exist.)
+    atmosphere_step();
     contact_step();
     // (The screens of a three-screen cabinet exchange the craft's pose here
     // once the network exists.)
@@ -126,10 +131,11 @@ int GameStep()
 int PlaybackStep(int withCraft)
 {
     UpdateCurrentWorld();
-    // (The effects step and the craft's effects and energy run here once
-    // they exist.)
+    // (The effects step runs here once the effects exist.)
+    UpdateCraftEffects();
+    UpdateCraftEnergy();
     TimedEventsStep();
-    // (The atmosphere step runs here once the effects exist.)
+    atmosphere_step();
     if (withCraft) contact_step();
     SetViewerFromObserver();
     return 0;
