@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "game/shell/briefing.h"
 #include "game/shell/game_state.h"
+#include "game/shell/mission.h"
 #include "game/shell/viewer.h"
 #include "game/worlds/timed_events.h"
 #include "game/worlds/world_table.h"
@@ -86,9 +88,9 @@ void StartWorld(int world, int mode)
     run.speedCap = kNoSpeedCap;
     run.restartRequested = 0;
     run.score = 0;
-    // (The path dots' segment counter is reset, the mission starts, and the
-    // music's first track starts here once the overlay, the mission flow and
-    // the music exist.)
+    run.pathSegment = 0;
+    StartMission();
+    // (The music's first track starts here once the music exists.)
     run.playState = kPlayRunning;
     // (The craft's instance is brought to the observer here once the craft
     // exists.)
@@ -99,11 +101,12 @@ int RunMode() { return g_run.mode; }
 int GameStep()
 {
     UpdateCurrentWorld();
-    // (The effects step, the mission's countdown and clock, and the craft's
-    // effects and energy run here once they exist.)
+    // (The effects step runs here once the effects exist.)
+    MissionStep();
+    // (The craft's effects and energy run here once the craft exists.)
     TimedEventsStep();
-    // (The atmosphere step, fog flashes and the briefing text, runs here once
-    // the effects exist.)
+    // (The atmosphere's fog and light ramps run here once the effects exist.)
+    QueueBriefing();
     contact_step();
     // (The screens of a three-screen cabinet exchange the craft's pose here
     // once the network exists.)
