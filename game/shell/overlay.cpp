@@ -28,6 +28,7 @@ constexpr int kScreenSpace = 2;
 constexpr int kPathDotsTrack = 0;
 constexpr int kSamplesPerSegment = 20;
 constexpr int kPathDotsShown = 60;
+constexpr float kPathDotSize = 3.0f;      // pixels: single-pixel dots vanish at a distance
 
 // An empty definition and one instance of it, drawn last and kept across
 // runs; its post-draw routine does the drawing.
@@ -157,10 +158,12 @@ int PathDots(GV_Obi *, void *)
     int first = kSamplesPerSegment * (n - 1);
     sgl::glDisable(GL_LIGHTING);
     GV_txr_set_current(nullptr);
+    sgl::glPointSize(kPathDotSize);
     sgl::glColor4f(1.0f, 0.0f, 0.0f, 0.8f);
     sgl::glBegin(GL_POINTS);
     for (int i = first; i < first + kPathDotsShown; i++)
         if (const float *p = CameraTrackPosition(kPathDotsTrack, i)) sgl::glVertex3fv(p);
     sgl::glEnd();
+    sgl::glPointSize(1.0f);
     return 0;
 }
