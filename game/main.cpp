@@ -1,13 +1,13 @@
 // The program's entry point: hands the game's routines and the command line
 // to the engine's run loop.
 #include "engine/core/sys.h"
+#include "game/flight/keyboard.h"
 #include "game/shell/frame_procedure.h"
 #include "game/shell/game_init.h"
 #include "game/shell/options.h"
 
 namespace {
-// (The keyboard routine is the controls' once they exist.)
-const GV_Application kApplication = {ParseOptions, GameInitRoutine, FrameProcedure, GameShutdownRoutine, nullptr};
+const GV_Application kApplication = {ParseOptions, GameInitRoutine, FrameProcedure, GameShutdownRoutine, KeyEvent};
 } // namespace
 
 int main(int argc, char **argv)

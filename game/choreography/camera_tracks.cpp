@@ -7,6 +7,7 @@
 #include "engine/core/obi.h"
 #include "formats/track.h"
 #include "game/flight/angles.h"
+#include "game/flight/craft.h"
 #include "game/shell/data_files.h"
 #include "game/shell/game_state.h"
 #include "game/shell/viewer.h"
@@ -90,8 +91,7 @@ void AttractPlaybackStep()
 {
     int slot = CurrentWorldRow().attractTrack;
     if (slot >= 0) CameraTrackPlay(slot, nullptr);
-    // (The craft's instance is brought to the observer here once the craft
-    // exists.)
+    SyncCraftInstance();
 }
 
 int CameraTrackSamples(int slot) { return valid_slot(slot) ? g_tracks.slots[slot].count : 0; }

@@ -5,6 +5,8 @@
 
 #include "engine/core/obi.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/flight/controls.h"
+#include "game/flight/craft.h"
 #include "game/shell/display_queue.h"
 #include "game/shell/game_state.h"
 #include "game/shell/hall_of_fame.h"
@@ -25,10 +27,7 @@ constexpr uint32_t kStartButtons = kButtonGun | kButtonMissile;
 
 ArcadeCycle g_cycle;
 
-void read_controls()
-{
-    if (g_cycle.readControls) g_cycle.readControls();
-}
+void read_controls() { (g_cycle.readControls ? g_cycle.readControls : ReadControls)(); }
 
 // (The observer's pose goes to the motion base here, with the in-game flag,
 // once the motion base exists.)
@@ -137,7 +136,7 @@ void game_enter(int world, int mode) { StartWorld(world, mode); }
 
 void game_tick()
 {
-    // (The craft flies here, from the controls, once it exists.)
+    ObserverStep();
     if (game.options.motionBase) send_motion_pose(1);
     int r = GameStep();
     Node *next = nullptr;

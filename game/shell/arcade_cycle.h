@@ -22,6 +22,6 @@ struct ArcadeCycle {
     int showHallOfFame = 1;       // the attract screens show the table in this phase
     int gameOverPending = 0;      // the game-over hold runs
     uint32_t prevButtons = 0;     // buttons of the previous start-screen frame
-    void (*readControls)() = nullptr;  // reads game.controls; tests replace it
+    void (*readControls)() = nullptr;  // reads game.controls (null: ReadControls); tests replace it
 };
 ArcadeCycle &ArcadeCycleState();

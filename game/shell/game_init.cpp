@@ -11,6 +11,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/flight/craft.h"
 #include "game/shell/arcade_cycle.h"
 #include "game/shell/fatal_error.h"
 #include "game/shell/frame_time_window.h"
@@ -124,7 +125,7 @@ int GameInit()
     connect_view(v);
     ShowPicture("..\\junk\\starter.bin", 1);
     LoadCommonJunk();
-    // (The craft is set up here once it exists.)
+    CraftSetup();
     MakeCountdownObject();
     CreateHud3D();
     FillWorldTable();

@@ -1,6 +1,7 @@
 // Owns the mission's countdown and clock, and the overlay switch.
 #include "game/shell/mission.h"
 
+#include "devices/sound.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
 #include "engine/media/texture.h"
@@ -57,7 +58,7 @@ void countdown_step()
     if (game.now - g_mission.countdownTime < kCountdownStep) return;
     if (g_mission.countdownCount < 0) {
         show_countdown(0);
-        // (The start signal plays at the craft here once the sound effects exist.)
+        PlayOn(kSoundThunder, game.observer.instance);  // the start signal
         g_mission.countdownTime = kNoCountdown;
         game.run.missionStart = game.now;
         game.observer.controlsEnabled = 1;
@@ -127,7 +128,7 @@ void StartMission()
     run.remainingTime = (float)game.cabinet.gameTime;
     run.timeBonus = 0.0f;
     game.observer.controlsEnabled = 0;
-    // (The briefing is spoken at the craft here once the sound effects exist.)
+    PlayOn(kSoundBriefing, game.observer.instance);
     const float red[4] = {1.0f, 0.0f, 0.0f, 0.7f};
     ShowMessage(-0.78f, 0.5f, red, "GET THE 5 POWER BUOYS", "TO ACCESS THE PORTAL", 2.0f, 0.09f, 0.09f, 0.11f,
                 14.0f);

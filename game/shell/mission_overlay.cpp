@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "devices/sound.h"
 #include "engine/render/sgl.h"
 #include "game/shell/display_queue.h"
 #include "game/shell/draw2d.h"
@@ -169,8 +170,7 @@ void DrawCountdownFlash()
 {
     float d = game.now - g_overlay.flashStart;
     if (d > kFlashLength) return;
-    // (The flash's sound plays at the craft here, on the frames
-    // CountdownFlashSounds names, once the sound effects exist.)
+    if (CountdownFlashSounds(d)) PlayOn(kSoundCountdownFlash, game.observer.instance);
     FlashLine lines[12];
     int n = CountdownFlashLines(d, lines);
     if (n == 0) return;

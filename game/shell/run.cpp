@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "devices/sound.h"
+#include "game/flight/craft.h"
+#include "game/flight/fog_flash.h"
 #include "game/shell/briefing.h"
 #include "game/shell/game_state.h"
 #include "game/shell/mission.h"
@@ -32,13 +35,20 @@ bool device_has_contact(int device)
 // side screens.
 void contact_step()
 {
-    // (The craft's instance is brought to the observer here once the craft
-    // exists.)
+    SyncCraftInstance();
     if (device_has_contact(game.options.inputDevice)) {
-        // (The craft's contact step runs here once the craft exists.)
+        CraftContact();
     } else {
         FollowCurrentWorldGround();
     }
+}
+
+// The fog flash of the craft's death and the briefing's typewriter; the
+// light ramps join them once they exist.
+void atmosphere_step()
+{
+    FogFlashStep();
+    QueueBriefing();
 }
 
 bool craft_at_rest()
@@ -56,8 +66,7 @@ int time_up_step()
     run.playState = kPlayTimeUp;
     if (!craft_at_rest()) return kStepGoOn;
     run.hostile = 1;
-    // (The end-of-game sound plays at the craft here, unless there is no
-    // speed cap, once the sound effects exist.)
+    if (run.speedCap != kNoSpeedCap) PlayOn(kSoundGameEnd, game.observer.instance);
     run.playState = kPlayOver;
     run.speedCap = kNoSpeedCap;
     return kStepGameOver;
@@ -92,8 +101,7 @@ void StartWorld(int world, int mode)
     StartMission();
     // (The music's first track starts here once the music exists.)
     run.playState = kPlayRunning;
-    // (The craft's instance is brought to the observer here once the craft
-    // exists.)
+    SyncCraftInstance();
 }
 
 int RunMode() { return g_run.mode; }
@@ -103,10 +111,10 @@ int GameStep()
     UpdateCurrentWorld();
     // (The effects step runs here once the effects exist.)
     MissionStep();
-    // (The craft's effects and energy run here once the craft exists.)
+    UpdateCraftEffects();
+    UpdateCraftEnergy();
     TimedEventsStep();
-    // (The atmosphere's fog and light ramps run here once the effects exist.)
-    QueueBriefing();
+    atmosphere_step();
     contact_step();
     // (The screens of a three-screen cabinet exchange the craft's pose here
     // once the network exists.)
@@ -129,10 +137,11 @@ int GameStep()
 int PlaybackStep(int withCraft)
 {
     UpdateCurrentWorld();
-    // (The effects step and the craft's effects and energy run here once
-    // they exist.)
+    // (The effects step runs here once the effects exist.)
+    UpdateCraftEffects();
+    UpdateCraftEnergy();
     TimedEventsStep();
-    // (The atmosphere step runs here once the effects exist.)
+    atmosphere_step();
     if (withCraft) contact_step();
     SetViewerFromObserver();
     return 0;

@@ -2,11 +2,20 @@
 #include "game/worlds/prairie.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "engine/core/obi.h"
+#include "engine/core/surface.h"
+#include "engine/scene/fog.h"
+#include "engine/scene/light.h"
+#include "engine/scene/scene.h"
+#include "game/flight/craft.h"
 #include "game/shell/game_state.h"
 #include "game/worlds/texture_bank.h"
 #include "game/worlds/texture_sequence.h"
 #include "game/worlds/world_loading.h"
+#include "game/worlds/world_positions.h"
+#include "game/worlds/world_table.h"
 
 namespace {
 
@@ -87,4 +96,67 @@ void UnloadPrairie()
         SequenceFree(*seq);
         *seq = nullptr;
     }
+}
+
+namespace {
+
+GV_Obi *add_instance(const char *definition)
+{
+    GV_Obi *obi = nullptr;
+    if (GV_obi_create_by_name(definition, &obi) == 0) GV_scn_add_object(game.view.scene, obi);
+    return obi;
+}
+
+void place_craft_at_start()
+{
+    const positions::Pose &start = positions::kPrairieStart;
+    Observer &o = game.observer;
+    const double p[3] = {start.position.x, start.position.y, start.position.z};
+    const double a[3] = {start.angles.x, start.angles.y, start.angles.z};
+    for (int k = 0; k < 3; k++) o.position[k] = (float)p[k], o.angles[k] = (float)a[k];
+    SyncCraftInstance();
+}
+
+void prairie_air()
+{
+    const float haze[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    GV_fog_set_color(game.view.fog, haze);
+    GV_fog_set_far(game.view.fog, 225000.0f);
+    const float direction[3] = {-1.0f, 0.370522f, 0.0f};
+    const float colour[4] = {0.85f, 0.6f, 0.345f, 0.0f};
+    const float ambient[4] = {0.172f, 0.176f, 0.1935f, 0.0f};
+    GV_lsr_set_direction(game.view.light, direction);
+    GV_lsr_set_color(game.view.light, colour);
+    GV_lsr_set_ambient(game.view.light, ambient);
+}
+
+} // namespace
+
+int PopulatePrairie()
+{
+    GV_Obi *town = nullptr;
+    for (const char *name : {"PRATER", "T", "TRAILL", "LAKE", "BLDSHAD", "BLIMP", "PRATUN"}) {
+        GV_Obi *obi = add_instance(name);
+        if (!strcmp(name, "T")) town = obi;
+        if (!strcmp(name, "PRATUN")) GV_obi_set_active(obi, 0);  // the tunnel under the terrain waits
+    }
+    GV_Obi *cloud = nullptr;
+    GV_obi_inq_by_path(town, ".../cloud", &cloud);
+    GV_obi_set_isect_mask(cloud, 1);
+    // (The mom house enters the behaviour records here once the prairie's
+    // behaviour exists.)
+    WorldEntry &row = WorldRow(kPrairie);
+    strcpy(row.groundName, "PRATER");
+    row.ground = nullptr;
+    GV_sur_inq_by_name(row.groundName, &row.ground);
+    game.run.freezeFlight = 0;
+    // (The sound events, the farm ambush, the hey figure, the threats, the
+    // blimp's flight, the trees and towers by complexity, the shadows, the
+    // finish marker and the masts are placed here once the prairie's
+    // behaviour, the threats and the effects exist.)
+    place_craft_at_start();
+    prairie_air();
+    // (The ambient sounds, the billboard, the power buoys and the fuel
+    // icons follow here once they exist.)
+    return 0;
 }

@@ -10,3 +10,6 @@ void LoadPrairie();
 void LoadBuoys();
 // Frees the prairie's definitions and sequences.
 void UnloadPrairie();
+// Builds the prairie for a run: its terrain and town, the craft at its
+// start, fog and sun. Returns 0.
+int PopulatePrairie();

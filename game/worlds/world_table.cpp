@@ -64,6 +64,7 @@ void FillWorldTable()
     r[kCanyon] = row("CANYON", 1, LoadCanyon, UnloadCanyon);
     r[kTunnel] = row("CANYON", 2, LoadTunnel, UnloadTunnel);
     r[kPrairie] = row("PRATER", 0, LoadPrairie, UnloadPrairie);
+    r[kPrairie].Populate = PopulatePrairie;
     r[kWater] = row("WATFLR", -1, LoadWater, UnloadWater);
     r[kChicago] = row("CHICAGO", -1, LoadChicago, UnloadChicago);
     const float prairie[6] = {(float)kPrairieBounds.x0, (float)kPrairieFloor, (float)kPrairieBounds.z0,
@@ -148,4 +149,9 @@ void FollowCurrentWorldGround()
 {
     WorldEntry &w = CurrentWorldRow();
     if (w.FollowGround) w.FollowGround();
+}
+
+bool CurrentWorldBrakes(const float position[3])
+{
+    return game.options.world == kWater && position[1] > (float)positions::kWaterSurfaceY;
 }

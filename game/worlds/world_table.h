@@ -45,3 +45,5 @@ void UpdateCurrentWorld();
 int CurrentWorldContact(float end1[3], float end2[3]);
 // The current world's ground-following; nothing for a world without one.
 void FollowCurrentWorldGround();
+// True where the current world brakes the craft: above the water's surface.
+bool CurrentWorldBrakes(const float position[3]);

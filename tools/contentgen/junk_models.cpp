@@ -454,10 +454,12 @@ Model build_racer() {
         }
         b.poly(cap, uv);
     }
-    // canopy glass over the eye
+    // canopy glass over the eye: its upper half only, whose faces turn away
+    // from the eye below it (a lower half would face the eye and be drawn
+    // across the top of the view)
     b.mat = lit_colour({25, 45, 70, 255});
     b.frame = Frame::at({0, 40, -60});
-    b.ellipsoid(48, 24, 110, 8, 3);
+    b.ellipsoid(48, 24, 110, 8, 2, true);
     b.frame = Frame{};
     // side pods with the missile rails, behind the eye
     b.mat = lit_tex(b, "jkracep.rgb");

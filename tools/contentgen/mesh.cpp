@@ -221,10 +221,11 @@ void Builder::lathe(const std::vector<Vec2> &profile, int sides, double phase) {
         }
 }
 
-void Builder::ellipsoid(double rx, double ry, double rz, int slices, int stacks) {
+void Builder::ellipsoid(double rx, double ry, double rz, int slices, int stacks, bool upper_half) {
     std::vector<std::vector<uint32_t>> rings(stacks + 1);
+    double phi0 = upper_half ? 0.0 : -kPi / 2;
     for (int k = 0; k <= stacks; ++k) {
-        double phi = -kPi / 2 + kPi * k / stacks;
+        double phi = phi0 + (kPi / 2 - phi0) * k / stacks;
         for (int i = 0; i <= slices; ++i) {
             double th = 2 * kPi * i / slices;
             Vec3 s{std::cos(phi) * std::sin(th), std::sin(phi), std::cos(phi) * std::cos(th)};
@@ -235,7 +236,7 @@ void Builder::ellipsoid(double rx, double ry, double rz, int slices, int stacks)
     }
     for (int k = 0; k < stacks; ++k)
         for (int i = 0; i < slices; ++i) {
-            if (k == 0) face({rings[k][i], rings[k + 1][i + 1], rings[k + 1][i]});
+            if (k == 0 && !upper_half) face({rings[k][i], rings[k + 1][i + 1], rings[k + 1][i]});
             else if (k == stacks - 1) face({rings[k][i], rings[k][i + 1], rings[k + 1][i]});
             else face({rings[k][i], rings[k][i + 1], rings[k + 1][i + 1], rings[k + 1][i]});
         }

@@ -124,8 +124,9 @@ public:
     // Surface of revolution around local y through (radius, y) points,
     // bottom to top; radius 0 closes a pole.
     void lathe(const std::vector<Vec2> &profile, int sides, double phase = 0);
-    // Ellipsoid centred on the local origin.
-    void ellipsoid(double rx, double ry, double rz, int slices, int stacks);
+    // Ellipsoid centred on the local origin; with `upper_half` only the half
+    // above y = 0 (open below).
+    void ellipsoid(double rx, double ry, double rz, int slices, int stacks, bool upper_half = false);
     // Dome (spherical cap) seen from inside, centred on the local origin:
     // radius r, rising to `height`, rim at y = 0; u around, v up.
     void dome_inside(double r, double height, int slices, int stacks);
