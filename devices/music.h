@@ -10,9 +10,9 @@
 // Opens the sound device for music. Returns 0, or -1 after printing why
 // (the game then runs without music).
 int CdInit();
-// Plays track `track` once from its start, replacing what plays. Returns 0
-// (a missing track is reported and otherwise ignored, like a drive without
-// a disc).
+// Plays track `track` once from its start, replacing what plays. Returns 0:
+// a missing track is reported and otherwise ignored (what plays goes on),
+// as a drive ignores a track its disc lacks.
 int CdPlay(int track);
 // Stops the music and closes the device. Returns 0.
 int CdStop();
