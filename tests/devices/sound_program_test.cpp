@@ -212,3 +212,14 @@ TEST(SoundProgram, MusicAloneWithoutEffects)
     ASSERT_GT(rest, (size_t)(2 * GVP_AUDIO_RATE));
     EXPECT_GT(correlation(r.output, at, music, rest), 0.9999) << "effects are heard without -snd";
 }
+
+TEST(SoundProgram, WithoutADeviceTheGameRunsSilent)
+{
+    ASSERT_FALSE(bin_dir().empty());
+    std::string out, err;
+    int status = run_game("SDL_AUDIODRIVER=no_such_driver GV_ENV_FRAME_LIMIT=5 " + kVolo + " -snd -cd", &out, &err);
+    EXPECT_EQ(status, 0) << out << err;
+    EXPECT_NE(out.find("ERROR: sound initialization problem.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR: music initialization problem"), std::string::npos) << out;
+    EXPECT_NE(out.find("SHUTDOWN"), std::string::npos) << out;
+}

@@ -21,13 +21,14 @@
 #include "platform/audio.h"
 #include "tests/support/capture.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/test_sound.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTone = 0;   // 1 s of 440 Hz
-constexpr int kClick = 1;  // 50 ms
+constexpr int kTone = kTestTone;
+constexpr int kClick = kTestClick;
 constexpr int kEmpty = 5;  // never loaded
 
 std::vector<uint8_t> tone(double seconds, int rate = 22050)
@@ -77,7 +78,6 @@ protected:
         dir_ = new fs::path(fs::temp_directory_path() / ("sound_test_" + std::to_string(getpid())));
         fs::create_directories(*dir_);
         write(*dir_ / "tone.wav", tone(1.0));
-        write(*dir_ / "click.wav", tone(0.05));
         // The view: a camera at the origin looking down -z, so that eye
         // coordinates are world coordinates.
         GV_cam_create(&camera_);
@@ -93,12 +93,7 @@ protected:
         fs::remove_all(*dir_);
         delete dir_;
     }
-    void SetUp() override
-    {
-        ASSERT_EQ(SoundInit(), 0) << GVP_audio_error();
-        ASSERT_EQ(SoundLoad(file("tone.wav").c_str(), kTone), 0);
-        ASSERT_EQ(SoundLoad(file("click.wav").c_str(), kClick), 0);
-    }
+    void SetUp() override { ASSERT_TRUE(test_sound_start()) << GVP_audio_error(); }
     void TearDown() override { SoundRelease(); }
 
     static std::string file(const char *name) { return (*dir_ / name).string(); }
