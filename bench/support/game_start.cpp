@@ -11,6 +11,22 @@
 #include "game/shell/frame_procedure.h"
 #include "game/shell/game_init.h"
 
+BenchQuietStdout::BenchQuietStdout()
+{
+    fflush(stdout);
+    saved_ = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+}
+
+BenchQuietStdout::~BenchQuietStdout()
+{
+    fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+}
+
 bool bench_start_game()
 {
     const char *data = getenv("VOLO_DATA");
@@ -25,14 +41,8 @@ bool bench_start_game()
     GV_sys_set_user_init(GameInitRoutine);
     GV_sys_set_user_frame(FrameProcedure);
     GV_sys_set_user_shutdown(GameShutdownRoutine);
-    int saved = dup(1), null = open("/dev/null", O_WRONLY);
-    fflush(stdout);
-    dup2(null, 1);
+    BenchQuietStdout quiet;
     GV_sys_init();
-    GV_sys_frame();  // the prairie is loaded and populated on the first frame
-    fflush(stdout);
-    dup2(saved, 1);
-    close(null);
-    close(saved);
+    GV_sys_frame();  // the start world is loaded and populated on the first frame
     return true;
 }
