@@ -25,6 +25,8 @@ namespace {
 constexpr int kBytesPerFrame = 2 * GVP_AUDIO_OUTPUT_CHANNELS;
 // 512 frames: about 23 ms between a request and its first sample.
 constexpr int kMixBufferFrames = 512;
+// A sound longer than this is refused rather than converted (53 MB).
+constexpr double kLongestSoundSeconds = 600.0;
 
 struct Voice {
     GVP_SoundRef sound;
@@ -160,9 +162,11 @@ GVP_SoundRef GVP_sound_create(int format, int channels, int rate, int bits, std:
 {
     if (g_audio.opens == 0) return fail("the sound device is closed"), nullptr;
     SDL_AudioFormat from = sdl_format_of(format, bits);
-    if (!from) return fail("the samples are neither 8- to 32-bit integers nor 32-bit floats"), nullptr;
-    if (channels < 1 || channels > 8) return fail("the wave has more than 8 channels"), nullptr;
+    if (!from) return fail("the samples are neither 8-, 16-, 24- or 32-bit integers nor 32-bit floats"), nullptr;
+    if (channels < 1 || channels > 8) return fail("the wave has no channel or more than 8"), nullptr;
     if (rate < 1000 || rate > 384000) return fail("the sample rate is outside 1000..384000"), nullptr;
+    double frames = (double)bytes.size() / (channels * ((bits + 7) / 8));
+    if (frames / rate > kLongestSoundSeconds) return fail("the sound is longer than 10 minutes"), nullptr;
     std::vector<uint8_t> wide;
     if (format == 1 && bits == 24) {
         wide = widen_24(bytes);

@@ -38,8 +38,8 @@ using GVP_SoundRef = std::shared_ptr<GVP_Sound>;
 
 // Converts PCM samples (format 1, 8, 16, 24 or 32 bits) or float samples
 // (format 3, 32 bits), whole frames of `channels` interleaved samples. Null
-// when the format is none of these, there are no samples, or the device is
-// closed.
+// when the format is none of these, there are no samples, the sound lasts
+// more than 10 minutes, or the device is closed.
 GVP_SoundRef GVP_sound_create(int format, int channels, int rate, int bits, std::span<const uint8_t> bytes);
 // Length in frames of the device's output.
 int64_t GVP_sound_frames(const GVP_Sound &sound);

@@ -289,6 +289,7 @@ TEST_F(SoundTest, LoadingWaves)
     adpcm.bits_per_sample = 4;
     adpcm.data.assign(100, 0);
     write(*dir_ / "adpcm.wav", wave_write(adpcm));
+    write(*dir_ / "long.wav", wave_write_pcm16(1, 1000, std::vector<int16_t>(601 * 1000)));
     std::vector<uint8_t> no_format = tone(0.1);
     no_format[12] = 'x';  // the "fmt " chunk renamed
     write(*dir_ / "noformat.wav", no_format);
@@ -299,6 +300,7 @@ TEST_F(SoundTest, LoadingWaves)
         {"missing.wav", "ERROR sound"},
         {"noformat.wav", "\"fmt \" chunk"},
         {"adpcm.wav", "ERROR createbuffer snd"},
+        {"long.wav", "longer than 10 minutes"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.file);
