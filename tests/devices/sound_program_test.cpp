@@ -25,16 +25,16 @@ namespace {
 constexpr double kFrameRate = 30.0;
 
 // The stick is selected (F7) with its lever at idle; its first button
-// starts a game, its second launches a missile once the countdown is over
-// (the first press makes the run hostile, the second launches).
+// starts a game and, once the countdown is over, fires a shot (the run
+// turns hostile), and its second launches a missile.
 const char kScript[] =
     "1 key 152 1\n"
     "1 key 152 0\n"
     "1 joyaxis 2 32767\n"
     "30 joybutton 0 1\n"
     "32 joybutton 0 0\n"
-    "230 joybutton 1 1\n"
-    "232 joybutton 1 0\n"
+    "200 joybutton 0 1\n"
+    "201 joybutton 0 0\n"
     "240 joybutton 1 1\n"
     "242 joybutton 1 0\n";
 
@@ -161,6 +161,7 @@ TEST(SoundProgram, TheBriefingTheCountdownAndALaunchAreHeard)
     // The countdown's flash plays on four frames in a row, so only its first
     // 23 ms (one mixing buffer) are its own; the first two flashes sound
     // over the briefing's end and clip with it, the third is heard alone.
+    // Sounds of the world (engines far off) may play under them all.
     struct Expected {
         const char *request;
         int occurrence;
@@ -168,10 +169,10 @@ TEST(SoundProgram, TheBriefingTheCountdownAndALaunchAreHeard)
         size_t window;
         double r;
     } expected[] = {
-        {"GV: sound 21 once on VEHICLEA", 1, "mission.wav", GVP_AUDIO_RATE, 0.95},
-        {"GV: sound 15 once on VEHICLEA", 9, "target00.wav", 512, 0.95},
-        {"GV: sound 16 once on VEHICLEA", 1, "thunder.wav", GVP_AUDIO_RATE, 0.95},
-        {"GV: sound 5 once at", 1, "missil05.wav", GVP_AUDIO_RATE, 0.95},
+        {"GV: sound 21 once on VEHICLEA", 1, "mission.wav", GVP_AUDIO_RATE, 0.9},
+        {"GV: sound 15 once on VEHICLEA", 9, "target00.wav", 512, 0.9},
+        {"GV: sound 16 once on VEHICLEA", 1, "thunder.wav", GVP_AUDIO_RATE, 0.9},
+        {"GV: sound 5 once at", 1, "missil05.wav", GVP_AUDIO_RATE, 0.9},
     };
     int last_frame = -1;
     Found last;
