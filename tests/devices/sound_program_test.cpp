@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -25,18 +26,19 @@ namespace {
 constexpr double kFrameRate = 30.0;
 
 // The stick is selected (F7) with its lever at idle; its first button
-// starts a game and, once the countdown is over, fires a shot (the run
-// turns hostile), and its second launches a missile.
+// starts a game, and once the countdown is over its second launches a
+// missile, twice: a run that is not hostile yet may take the first press
+// only as the end of its peace.
 const char kScript[] =
     "1 key 152 1\n"
     "1 key 152 0\n"
     "1 joyaxis 2 32767\n"
     "30 joybutton 0 1\n"
     "32 joybutton 0 0\n"
-    "200 joybutton 0 1\n"
-    "201 joybutton 0 0\n"
-    "240 joybutton 1 1\n"
-    "242 joybutton 1 0\n";
+    "230 joybutton 1 1\n"
+    "232 joybutton 1 0\n"
+    "290 joybutton 1 1\n"
+    "292 joybutton 1 0\n";
 
 using Signal = std::vector<float>;
 
@@ -121,6 +123,24 @@ int frame_of(const std::string &log, const std::string &request, int n)
     return craft == std::string::npos ? -1 : std::atoi(log.c_str() + craft + 10);
 }
 
+// Which of the launch sounds asked for (1 the first) is the craft's own:
+// the first at most 300 from where the craft was on that frame (the
+// threats launch theirs elsewhere).
+int craft_launch(const std::string &log)
+{
+    std::istringstream in(log);
+    float craft[3] = {0, 0, 0}, at[3];
+    int frame, n = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (sscanf(line.c_str(), "GV: craft %d position %f %f %f", &frame, &craft[0], &craft[1], &craft[2]) == 4)
+            continue;
+        if (sscanf(line.c_str(), "GV: sound 5 once at (%f, %f, %f)", &at[0], &at[1], &at[2]) != 3) continue;
+        n++;
+        if (std::hypot(at[0] - craft[0], at[1] - craft[1], at[2] - craft[2]) < 300.0f) return n;
+    }
+    return -1;
+}
+
 struct GameRun {
     int status = -1;
     std::string log;
@@ -153,27 +173,30 @@ Signal effect(const char *file) { return read_wave(contentgen_test::generated_tr
 TEST(SoundProgram, TheBriefingTheCountdownAndALaunchAreHeard)
 {
     ASSERT_FALSE(bin_dir().empty());
-    GameRun r = play("-snd", 320);
+    GameRun r = play("-snd", 350);
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_EQ(r.log.find("ERROR"), std::string::npos) << r.log;
     ASSERT_GT(r.output.size(), (size_t)(9 * GVP_AUDIO_RATE)) << "the output is shorter than the game";
 
     // The countdown's flash plays on four frames in a row, so only its first
-    // 23 ms (one mixing buffer) are its own; the first two flashes sound
-    // over the briefing's end and clip with it, the third is heard alone.
-    // Sounds of the world (engines far off) may play under them all.
+    // 23 ms (one mixing buffer) are its own; the flashes that sound over the
+    // briefing's end clip with it, so the first one after it is looked for
+    // (the third at 30 frames a second). Sounds of the world (engines far
+    // off) may play under them all; the missile's first quarter of a second
+    // is heard before it can hit anything.
     struct Expected {
         const char *request;
         int occurrence;
         const char *file;
         size_t window;
-        double r;
+        bool after_the_one_before;
     } expected[] = {
-        {"GV: sound 21 once on VEHICLEA", 1, "mission.wav", GVP_AUDIO_RATE, 0.9},
-        {"GV: sound 15 once on VEHICLEA", 9, "target00.wav", 512, 0.9},
-        {"GV: sound 16 once on VEHICLEA", 1, "thunder.wav", GVP_AUDIO_RATE, 0.9},
-        {"GV: sound 5 once at", 1, "missil05.wav", GVP_AUDIO_RATE, 0.9},
+        {"GV: sound 21 once on VEHICLEA", 1, "mission.wav", GVP_AUDIO_RATE, false},
+        {"GV: sound 15 once on VEHICLEA", 9, "target00.wav", 512, true},
+        {"GV: sound 16 once on VEHICLEA", 1, "thunder.wav", GVP_AUDIO_RATE, false},
+        {"GV: sound 5 once at", craft_launch(r.log), "missil05.wav", GVP_AUDIO_RATE / 4, false},
     };
+    double previous_length = 0;
     int last_frame = -1;
     Found last;
     for (const Expected &e : expected) {
@@ -184,9 +207,11 @@ TEST(SoundProgram, TheBriefingTheCountdownAndALaunchAreHeard)
         // after the one before as the game's time between them, or later;
         // the disk driver's output runs a little slower than the wall clock.
         double earliest = last_frame < 0 ? 0.0 : last.seconds + 0.8 * (frame - last_frame) / kFrameRate - 0.1;
-        Found f = find(r.output, effect(e.file), earliest, e.window, e.r);
-        EXPECT_GT(f.r, e.r) << "best match at " << f.seconds << " s";
-        last = f, last_frame = frame;
+        if (e.after_the_one_before) earliest = std::max(earliest, last.seconds + previous_length);
+        Signal wave = effect(e.file);
+        Found f = find(r.output, wave, earliest, e.window, 0.9);
+        EXPECT_GT(f.r, 0.9) << "best match at " << f.seconds << " s";
+        last = f, last_frame = frame, previous_length = (double)wave.size() / GVP_AUDIO_RATE;
     }
 }
 
