@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "devices/sound.h"
 #include "engine/core/message.h"
 #include "game/shell/game_state.h"
 
@@ -24,6 +25,7 @@ void LaunchMissile(const float position[3], const float angles[3], GV_Obi *owner
     g_projectiles.requests.missiles++;
     G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE, "missile requested at (%.0f, %.0f, %.0f) heading %.3f\n",
           position[0], position[1], position[2], angles[1]);
+    PlayAt(kSoundMissile, position);  // the launch is heard although nothing flies yet
 }
 
 void FireBullet(const float position[3], const float angles[3], GV_Obi *owner, float speed, int damage, int sound)
@@ -32,6 +34,7 @@ void FireBullet(const float position[3], const float angles[3], GV_Obi *owner, f
     g_projectiles.requests.bullets++;
     G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE, "bullet requested at (%.0f, %.0f, %.0f) heading %.3f\n",
           position[0], position[1], position[2], angles[1]);
+    if (sound != -1) PlayAt(sound, position);
 }
 
 GV_Obi *LockedTarget() { return nullptr; }

@@ -1,6 +1,7 @@
 // Owns the order of a frame and the game clock.
 #include "game/shell/frame_procedure.h"
 
+#include "devices/sound.h"
 #include "engine/core/sys.h"
 #include "game/shell/display_queue.h"
 #include "game/shell/game_state.h"
@@ -10,6 +11,19 @@
 #include "game/worlds/world_table.h"
 
 namespace {
+
+struct Frame {
+    int soundsPending = 1;  // the sound table loads on the first frame
+};
+Frame g_frame;
+
+// From the working directory of the first frame (the common objects').
+void load_sounds_once()
+{
+    if (!g_frame.soundsPending) return;
+    SoundLoadTable(game.options.billboard);
+    g_frame.soundsPending = 0;
+}
 
 // A newly selected world (on the first frame, the start world) is loaded and
 // populated; the world loaded before is cleared and released first.
@@ -38,7 +52,7 @@ void tick_clock()
 
 void FrameProcedure()
 {
-    // (The sound effects are loaded on the first frame once they exist.)
+    load_sounds_once();
     enter_selected_world();
     tick_clock();
     QueueDraw(OverlayUpdate);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "devices/music.h"
+#include "devices/sound.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
 #include "engine/scene/camera.h"
@@ -96,6 +98,16 @@ void connect_view(ViewHandles &v)
     GV_chn_set_final_routine(v.channel, ChannelFinalRoutine, nullptr);
 }
 
+// Sound effects and music, each when its option allows it; a device that
+// cannot be opened leaves the game without it.
+void start_sound_and_music()
+{
+    GameOptions &o = game.options;
+    if (o.soundOn && SoundInit() != 0) o.soundOn = 0;
+    if (o.cdOn && CdInit() != 0) o.cdOn = 0;
+    CdPlay(1);
+}
+
 int refuse(const char *why)
 {
     printf("volo: cannot start: %s\n", why);
@@ -117,7 +129,7 @@ void ApplyScreenRole()
 
 int GameInit()
 {
-    // (The music's first track starts here once the music exists.)
+    start_sound_and_music();
     ViewHandles &v = game.view;
     make_fog_and_scene(v);
     make_channel(v);
@@ -151,8 +163,9 @@ void GameInitRoutine()
 int GameShutdown()
 {
     printf("SHUTDOWN-----------------------------------------------------\n");
-    // (The network stops, the music stops and the sound buffers are released
-    // here once they exist.)
+    // (The network stops here once it exists.)
+    CdStop();
+    SoundRelease();
     CatalogueFree();
     // (The track editor's data is released here once it exists.)
     ResetNodes();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "devices/sound.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
 #include "engine/core/sys.h"
@@ -142,9 +143,9 @@ void DrawStatistics()
     GVL_lfb_unlock();
 }
 
-int ChannelFinalRoutine(GV_Chn *, void *)
+int ChannelFinalRoutine(GV_Chn *chn, void *)
 {
-    // (The sound effects' per-frame update runs here once they exist.)
+    SoundUpdate(chn, game.observer.instance);
     if (game.run.helpOn) ShowPicture("..\\junk\\help.bin", 0);
     // (The centre screen sends its network frame here once the network
     // exists.)

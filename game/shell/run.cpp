@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "devices/music.h"
 #include "devices/sound.h"
 #include "game/flight/craft.h"
 #include "game/flight/fog_flash.h"
@@ -76,7 +77,7 @@ int time_up_step()
 
 void StartWorld(int world, int mode)
 {
-    // (Every playing sound stops here once the sound effects exist.)
+    SoundStopAll();
     if (world != game.options.world) {
         ClearWorld();
         UnloadWorld(game.options.world);
@@ -99,7 +100,7 @@ void StartWorld(int world, int mode)
     run.score = 0;
     run.pathSegment = 0;
     StartMission();
-    // (The music's first track starts here once the music exists.)
+    CdPlay(1);
     run.playState = kPlayRunning;
     SyncCraftInstance();
 }

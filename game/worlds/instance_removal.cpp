@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "devices/sound.h"
 #include "engine/core/memory.h"
 #include "engine/core/obi.h"
 #include "engine/media/smoke.h"
@@ -70,8 +71,7 @@ void RemoveInstance(GV_Obi *obi)
     int index;
     BehaviourRecord *record = BehaviourFindByInstance(obi, &index);
     if (record && record->release) record->release(record, index);
-    // (The sound channels following the instance are stopped here once the
-    // sound effects exist.)
+    SoundStopInstance(obi);
     Blocks b = blocks_of(obi);
     if (b.sim_borrowed) release_tagged(b.sim, b.sim_size);
     if (b.draw_borrowed && b.draw != b.sim) release_tagged(b.draw, b.draw_size);

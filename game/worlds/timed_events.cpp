@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "devices/sound.h"
 #include "engine/core/obi.h"
 #include "game/shell/game_state.h"
 
@@ -45,6 +46,12 @@ bool InCube(const float p[3], const float c[3], float half)
 bool InColumn(const float p[3], const float c[3], float half)
 {
     return std::fabs(p[0] - c[0]) < half && std::fabs(p[2] - c[2]) < half;
+}
+
+int PlaySoundEvent(TimedEvent *event, int)
+{
+    PlayAt(event->parameter, event->point);
+    return 1;
 }
 
 int TimedEventAdd(const TimedEvent &event)

@@ -46,6 +46,10 @@ TimedEvent *TimedEventAt(int index);
 // result is followed, in the same pass, by the one that moved into its place.
 void TimedEventsStep();
 
+// The routine of a sound event: plays the effect `parameter` once at
+// `point`; the event goes on.
+int PlaySoundEvent(TimedEvent *event, int index);
+
 // The region tests, also used by the craft code: strictly inside the cube of
 // half-size `half` around `centre`, or inside its column (y not tested).
 bool InCube(const float p[3], const float centre[3], float half);

@@ -3,6 +3,7 @@
 // change of world, and how a game step ends.
 #include <gtest/gtest.h>
 
+#include "devices/sound.h"
 #include "engine/core/obi.h"
 #include "game/shell/frame_procedure.h"
 #include "game/shell/game_state.h"
@@ -10,6 +11,7 @@
 #include "game/worlds/world_table.h"
 #include "tests/support/counting_worlds.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/test_sound.h"
 
 namespace {
 
@@ -84,6 +86,21 @@ TEST_F(Run, StartingTheCurrentWorldRepopulatesWithoutReloading)
     EXPECT_EQ(game.observer.angularVelocity[1], 0.0f);
     EXPECT_EQ(RunMode(), 1);
     GV_obi_free(craft);
+}
+
+// A run starts in silence: the sounds of the one before stop, looping or not.
+TEST_F(Run, StartingARunStopsEverySound)
+{
+    FrameProcedure();
+    ASSERT_TRUE(test_sound_start());
+    const float at[3] = {0, 0, 0};
+    int loop = PlayLoopAt(kTestTone, at), once = PlayAt(kTestTone, at);
+    ASSERT_GE(loop, 0);
+    ASSERT_GE(once, 0);
+    StartWorld(kPrairie, 1);
+    EXPECT_EQ(SoundChannelAt(loop).state, kChannelFree);
+    EXPECT_EQ(SoundChannelAt(once).state, kChannelFree);
+    SoundRelease();
 }
 
 // A start in another world releases the world that was loaded and loads the

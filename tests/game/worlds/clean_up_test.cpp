@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "devices/sound.h"
 #include "engine/core/memory.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
@@ -15,6 +16,7 @@
 #include "game/worlds/timed_events.h"
 #include "game/worlds/world_table.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/test_sound.h"
 
 namespace {
 
@@ -74,6 +76,20 @@ TEST_F(CleanUp, ObjectStateReleasesWhatItNames)
     EXPECT_EQ(g_released, 1);
     EXPECT_EQ(BehaviourCount(), 0);
     for (GV_Obi *obi : {tank, child, loose, smoke, trail}) EXPECT_FALSE(alive(obi));
+}
+
+// The sounds following a removed instance stop with it; others play on.
+TEST_F(CleanUp, SoundsFollowingTheInstanceStopWithIt)
+{
+    ASSERT_TRUE(test_sound_start());
+    GV_Obi *tank = instance("TANK"), *heli = instance("HELI");
+    int engine = PlayLoopOn(kTestTone, tank), shot = PlayOn(kTestClick, tank), rotor = PlayLoopOn(kTestTone, heli);
+    RemoveInstance(tank);
+    EXPECT_EQ(SoundChannelAt(engine).state, kChannelFree);
+    EXPECT_EQ(SoundChannelAt(shot).state, kChannelFree);
+    EXPECT_EQ(SoundChannelAt(rotor).state, kChannelPlaying);
+    SoundRelease();
+    GV_obi_free(heli);
 }
 
 TEST_F(CleanUp, UntaggedAndEngineBlocksAreNotFreedByTheGame)

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "devices/sound.h"
 #include "game/shell/game_state.h"
 #include "game/worlds/timed_events.h"
+#include "tests/support/test_sound.h"
 
 namespace {
 
@@ -122,6 +124,32 @@ TEST_F(TimedEvents, RemovedEventIsFollowedByTheNextInTheSamePass)
     EXPECT_EQ(g_called, (std::vector<std::string>{"a@0", "b@0", "d@1"}));
     ASSERT_EQ(TimedEventCount(), 1);
     EXPECT_STREQ(TimedEventAt(0)->name, "c");
+}
+
+// A sound event plays its effect at its point each time the craft is in its
+// region, and stays.
+TEST_F(TimedEvents, SoundEventPlaysItsEffectAtItsPoint)
+{
+    ASSERT_TRUE(test_sound_start());
+    craft_at(9000, -1000, -4000);
+    TimedEvent crow = event("crow", kEventColumn, 9538, -1060, -4238, 4000);
+    crow.callback = PlaySoundEvent;
+    crow.parameter = kTestClick;
+    crow.period = 5.0f;
+    TimedEventAdd(crow);
+    TimedEventsStep();
+    ASSERT_EQ(TimedEventCount(), 1);
+    int playing = 0;
+    for (int c = 0; c < kSoundChannels; c++) {
+        const SoundChannel &ch = SoundChannelAt(c);
+        if (ch.state == kChannelFree) continue;
+        playing++;
+        EXPECT_EQ(ch.sound, kTestClick);
+        EXPECT_EQ(ch.position[0], 9538.0f);
+        EXPECT_EQ(ch.position[2], -4238.0f);
+    }
+    EXPECT_EQ(playing, 1);
+    SoundRelease();
 }
 
 // A routine that empties the schedule (a world restart) ends the pass safely.
