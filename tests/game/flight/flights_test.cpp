@@ -197,11 +197,10 @@ TEST(Flights, StickFlightInThePrairie)
     Flight f = fly("stick", kStickFlight, 180);
     expect_the_flight(f);
     // The game's first missile press launches nothing: it makes the run
-    // hostile (the threats hold their fire until then). The gun fires at
-    // most every 0.2 s.
+    // hostile (the threats hold their fire until then). Bullets leave at
+    // most every 0.2 s: one in the six frames the trigger is held.
     EXPECT_EQ(f.frames_of("GV: missile launched by VEHICLEA"), std::vector<int>{100});
-    std::vector<int> bullets = f.frames_of("GV: bullet fired by VEHICLEA");
-    EXPECT_EQ(bullets, (std::vector<int>{44, 50}));
+    EXPECT_EQ(f.frames_of("GV: bullet fired by VEHICLEA"), std::vector<int>{44});
 }
 
 // Nose down at full throttle into the ground: the craft bounces off it and
