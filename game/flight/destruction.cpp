@@ -330,15 +330,15 @@ int DispatchHitEffect(const CatalogueRecord *record, GV_Obi *object, const float
                       const float corners[3][3], GV_Obi *shooter)
 {
     if (!record || !object) return 0;
-    if (record->flags & kCatalogueEffect)
-        G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE, "%s destroyed (%s)\n", record->name,
-              shooter && shooter == game.observer.instance ? "by the craft" : "not by the craft");
     switch (record->flags & kCatalogueEffect) {
     case kCatalogueShatter: Shatter(object, hitPoint, corners); break;
     case kCatalogueRemove: RemoveObject(object); break;
     case kCatalogueBurn: Burn(object, (int)record->burnPieces, (int)record->blast); break;
     default: return 0;
     }
-    if (shooter && shooter == game.observer.instance) game.run.score += (int)record->points;
+    bool byCraft = shooter && shooter == game.observer.instance;
+    if (byCraft) game.run.score += (int)record->points;
+    G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE, "%s destroyed %s, score %d\n", record->name,
+          byCraft ? "by the craft" : "not by the craft", game.run.score);
     return 1;
 }
