@@ -1,5 +1,9 @@
 // Effects: the explosions' drawing order and its wrap, the debris a burn
-// throws by complexity, and the portal's box.
+// throws by complexity, the portal's box and a shattering part.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "combat_fixture.h"
 #include "game/flight/destruction.h"
 #include "game/flight/portal.h"
@@ -90,4 +94,48 @@ TEST_F(Effects, PortalBoxEdges)
     EXPECT_EQ(TakePortalReached(), 0);
     PortalAfterStep();
     EXPECT_FALSE(Live(opened));
+}
+
+// A shattered pipe: ten frames of fires spreading both ways along its long
+// edge from the hit, an explosion 30 frames later, and 7 frames after that
+// the pipe is gone and its 20 fires sink where they burn. Scored once.
+TEST_F(Effects, ShatterSpreadsFiresThenBlowsUp)
+{
+    game.options.world = kTunnel;
+    static const float grey[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    static GV_Obd *pipe = test_box_definition("pip", 50.0f, grey);
+    GV_Obi *obi = test_instance(pipe, 0, 0, 0);
+    GV_scn_add_object(game.view.scene, obi);
+    InstanceRef shattered = RefTo(obi);
+    const float hit[3] = {100, 200, 300};
+    const float corners[3][3] = {{1000, 0, 0}, {-1000, 0, 0}, {-1000, 50, 0}};  // long along x
+    const CatalogueRecord *record = CatalogueLookup("pip_g", "pip");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(DispatchHitEffect(record, obi, hit, corners, game.observer.instance), 1);
+    EXPECT_EQ(game.run.score, 1234);
+    struct Case {
+        int frame, fires, explosions;
+        bool pipe;
+    } cases[] = {{1, 2, 0, true}, {10, 20, 0, true}, {39, 20, 0, true}, {40, 20, 1, true}, {47, 20, 1, false}};
+    int done = 0;
+    float spread = 0.0f;
+    for (const Case &c : cases) {
+        for (; done < c.frame; done++) step(obi);
+        EXPECT_EQ(roots_named("FIRE"), c.fires) << c.frame;
+        EXPECT_EQ(roots_named("ANIM_EXP"), c.explosions) << c.frame;
+        EXPECT_EQ(Live(shattered) != nullptr, c.pipe) << c.frame;
+        if (c.frame == 10) {
+            GV_Obi *fire = nullptr;
+            for (GV_obi_inq_first(&fire); fire; GV_obi_inq_next(fire, &fire)) {
+                float p[3];
+                GV_obi_inq_position(fire, p);
+                if (!strcmp(GVI_obi_name(fire), "FIRE")) spread = std::max(spread, std::fabs(p[0] - hit[0]));
+            }
+        }
+    }
+    // Nine steps of a twentieth of the 2000 edge, plus up to 99 of jitter.
+    EXPECT_GE(spread, 900.0f);
+    EXPECT_LT(spread, 1000.0f);
+    EXPECT_EQ(roots_named("BURN"), 20) << "a sinking piece for each fire";
+    EXPECT_EQ(game.run.score, 1234);
 }
