@@ -21,10 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 
+#include "bench/support/game_start.h"
 #include "engine/core/obi.h"
 #include "engine/core/simlist.h"
 #include "engine/core/timing.h"
@@ -42,7 +40,6 @@
 #include "game/flight/threats/threats.h"
 #include "game/shell/display_queue.h"
 #include "game/shell/frame_procedure.h"
-#include "game/shell/game_init.h"
 #include "game/shell/game_state.h"
 #include "game/shell/mission.h"
 #include "game/shell/node_registry.h"
@@ -72,20 +69,6 @@ void timed_frame_procedure()
     g_bench.frameProcedureSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs `run` with standard output (the loaders' lines) thrown away.
-template <typename F>
-void quietly(F run)
-{
-    int saved = dup(1), null = open("/dev/null", O_WRONLY);
-    fflush(stdout);
-    dup2(null, 1);
-    run();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(null);
-    close(saved);
-}
-
 void frames(int n)
 {
     for (int i = 0; i < n; i++) GV_sys_frame();
@@ -93,27 +76,15 @@ void frames(int n)
 
 bool start_game()
 {
-    const char *data = getenv("VOLO_DATA");
-    std::string bin = std::string(data ? data : "build/data") + "/bin";
-    if (chdir(bin.c_str()) != 0) {
-        fprintf(stderr, "no data tree at %s (make data, or set VOLO_DATA)\n", bin.c_str());
-        return false;
-    }
-    setenv("GV_ENV_HEADLESS", "1", 1);
-    setenv("GV_ENV_CLOCK_STEP", "0.0333333", 1);
-    setenv("G_ENV_MSG_VERBOSITY", "WARNING", 1);
     game.options.complexity = 5;
     game.options.godMode = 1;
-    GV_sys_set_user_init(GameInitRoutine);
-    GV_sys_set_user_frame(timed_frame_procedure);
-    GV_sys_set_user_shutdown(GameShutdownRoutine);
-    quietly([] {
-        GV_sys_init();
-        game.cabinet.gameTime = 1000000;  // the clock never runs out
-        frames(1);                        // the prairie is loaded and populated
-        ChangeNode("Nod_Game", kPrairie, 1);
-        frames(150);                      // briefing and countdown
-    });
+    if (!PrepareGame(timed_frame_procedure, 0.0333333)) return false;
+    QuietStdout quiet;
+    GV_sys_init();
+    game.cabinet.gameTime = 1000000;  // the clock never runs out
+    frames(1);                        // the prairie is loaded and populated
+    ChangeNode("Nod_Game", kPrairie, 1);
+    frames(150);                      // briefing and countdown
     return true;
 }
 

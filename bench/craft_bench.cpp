@@ -5,44 +5,22 @@
 // (default build/data), started from its bin/ directory as the game is.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 
+#include "bench/support/game_start.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
 #include "game/flight/craft.h"
 #include "game/shell/frame_procedure.h"
-#include "game/shell/game_init.h"
 #include "game/shell/game_state.h"
 
 namespace {
 
 bool start_game()
 {
-    const char *data = getenv("VOLO_DATA");
-    std::string bin = std::string(data ? data : "build/data") + "/bin";
-    if (chdir(bin.c_str()) != 0) {
-        fprintf(stderr, "no data tree at %s (make data, or set VOLO_DATA)\n", bin.c_str());
-        return false;
-    }
-    setenv("GV_ENV_HEADLESS", "1", 1);
-    setenv("GV_ENV_CLOCK_STEP", "0.0333333", 1);
-    setenv("G_ENV_MSG_VERBOSITY", "WARNING", 1);
-    GV_sys_set_user_init(GameInitRoutine);
-    GV_sys_set_user_frame(FrameProcedure);
-    GV_sys_set_user_shutdown(GameShutdownRoutine);
-    int saved = dup(1), null = open("/dev/null", O_WRONLY);
-    fflush(stdout);
-    dup2(null, 1);
+    if (!PrepareGame(FrameProcedure, 0.0333333)) return false;
+    QuietStdout quiet;
     GV_sys_init();
     GV_sys_frame();  // the prairie is loaded and populated on the first frame
-    fflush(stdout);
-    dup2(saved, 1);
-    close(null);
-    close(saved);
     return true;
 }
 

@@ -6,56 +6,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 
+#include "bench/support/game_start.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
 #include "game/shell/frame_procedure.h"
-#include "game/shell/game_init.h"
 #include "game/shell/game_state.h"
 #include "game/shell/run.h"
 
 namespace {
 
-// The loaders' lines go nowhere while a switch is timed.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        fflush(stdout);
-        saved_ = dup(1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 bool start_game()
 {
-    const char *data = getenv("VOLO_DATA");
-    std::string bin = std::string(data ? data : "build/data") + "/bin";
-    if (chdir(bin.c_str()) != 0) {
-        fprintf(stderr, "no data tree at %s (make data, or set VOLO_DATA)\n", bin.c_str());
-        return false;
-    }
-    setenv("GV_ENV_HEADLESS", "1", 1);
-    setenv("G_ENV_MSG_VERBOSITY", "WARNING", 1);
-    GV_sys_set_user_init(GameInitRoutine);
-    GV_sys_set_user_frame(FrameProcedure);
-    GV_sys_set_user_shutdown(GameShutdownRoutine);
+    if (!PrepareGame(FrameProcedure, 0.0)) return false;
     QuietStdout quiet;
     GV_sys_init();
     GV_sys_frame();  // the start world is loaded on the first frame

@@ -326,11 +326,8 @@ int aircraft_step(GV_Obi *obi, void *data)
 {
     ObjectState *s = (ObjectState *)data;
     AircraftRecord &a = aircraft_of(s);
-    ReportRadar(obi, kRadarAir);
+    if (!ThreatStepBegins(obi, kRadarAir, &a.lastStep)) return 0;
     float dt = StepTime();
-    if (dt == 0.0f) return 0;
-    a.lastStep = game.now;
-    if (game.run.freezeThreats) return 0;
     if (a.rotor) {
         float y = 0.0f;
         GV_obi_inq_rotation_y(a.rotor, &y);

@@ -134,11 +134,8 @@ int tank_step(GV_Obi *tank, void *data)
 {
     ObjectState *s = (ObjectState *)data;
     TankRecord &t = tank_of(s);
-    ReportRadar(tank, kRadarGround);
+    if (!ThreatStepBegins(tank, kRadarGround, &t.lastStep)) return 0;
     float dt = StepTime();
-    if (dt == 0.0f) return 0;
-    t.lastStep = game.now;
-    if (game.run.freezeThreats) return 0;
     float p[3], r[3];
     GV_obi_inq_position(tank, p);
     GV_obi_inq_rotation(tank, r);

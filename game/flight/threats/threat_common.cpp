@@ -11,12 +11,21 @@
 #include "engine/core/surface.h"
 #include "engine/scene/scene.h"
 #include "game/flight/angles.h"
+#include "game/flight/targeting.h"
 #include "game/flight/threats/threats.h"
 #include "game/shell/game_state.h"
 #include "game/worlds/ground.h"
 #include "game/worlds/world_table.h"
 
 float StepTime() { return game.now - game.prevNow; }
+
+bool ThreatStepBegins(GV_Obi *obi, int kind, float *lastStep)
+{
+    ReportRadar(obi, kind);
+    if (StepTime() == 0.0f) return false;
+    *lastStep = game.now;
+    return !game.run.freezeThreats;
+}
 
 float CraftDistance2D(const float p[3])
 {

@@ -7,6 +7,10 @@
 
 // Seconds since the last frame (0: the routines do nothing).
 float StepTime();
+// What every moving threat's step begins with: the radar report of `kind`,
+// and then, unless the frame has no time or threats are frozen, `*lastStep`
+// set to now. Returns whether the step goes on.
+bool ThreatStepBegins(GV_Obi *obi, int kind, float *lastStep);
 // The craft's distance on x and z, and in space (the quick distance).
 float CraftDistance2D(const float p[3]);
 float CraftDistance(const float p[3]);
