@@ -6,7 +6,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/core/sys.h"
 #include "engine/run/loop.h"
 #include "game/shell/frame_procedure.h"
 #include "game/shell/game_init.h"
@@ -27,7 +26,7 @@ BenchQuietStdout::~BenchQuietStdout()
     close(saved_);
 }
 
-bool bench_start_game()
+bool PrepareGame(void (*frame)(), double clockStep)
 {
     const char *data = getenv("VOLO_DATA");
     std::string bin = std::string(data ? data : "build/data") + "/bin";
@@ -36,11 +35,17 @@ bool bench_start_game()
         return false;
     }
     setenv("GV_ENV_HEADLESS", "1", 1);
-    setenv("GV_ENV_CLOCK_STEP", "0.0333333", 1);
+    if (clockStep > 0.0) setenv("GV_ENV_CLOCK_STEP", std::to_string(clockStep).c_str(), 1);
     setenv("G_ENV_MSG_VERBOSITY", "WARNING", 1);
     GV_sys_set_user_init(GameInitRoutine);
-    GV_sys_set_user_frame(FrameProcedure);
+    GV_sys_set_user_frame(frame);
     GV_sys_set_user_shutdown(GameShutdownRoutine);
+    return true;
+}
+
+bool bench_start_game()
+{
+    if (!PrepareGame(FrameProcedure, 0.0333333)) return false;
     BenchQuietStdout quiet;
     GV_sys_init();
     GV_sys_frame();  // the start world is loaded and populated on the first frame

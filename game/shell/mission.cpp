@@ -58,7 +58,7 @@ void countdown_step()
     if (game.now - g_mission.countdownTime < kCountdownStep) return;
     if (g_mission.countdownCount < 0) {
         show_countdown(0);
-        PlayOn(kSoundThunder, game.observer.instance);  // the start signal
+        PlayOnExclusive(kSoundThunder, game.observer.instance);  // the start signal
         g_mission.countdownTime = kNoCountdown;
         game.run.missionStart = game.now;
         game.observer.controlsEnabled = 1;
