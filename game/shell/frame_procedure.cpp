@@ -2,9 +2,11 @@
 #include "game/shell/frame_procedure.h"
 
 #include "engine/core/sys.h"
-#include "game/flight/craft.h"
+#include "game/shell/display_queue.h"
 #include "game/shell/game_state.h"
-#include "game/shell/run.h"
+#include "game/shell/mission_overlay.h"
+#include "game/shell/node_registry.h"
+#include "game/shell/overlay.h"
 #include "game/worlds/world_table.h"
 
 namespace {
@@ -39,12 +41,10 @@ void FrameProcedure()
     // (The sound effects are loaded on the first frame once they exist.)
     enter_selected_world();
     tick_clock();
-    // (The overlay update, the countdown flash and, while statistics are on,
-    // the statistics line are queued for the overlay here once it exists.)
-    // (The current node of the arcade cycle ticks here once the cycle
-    // exists: in play it flies the craft and runs the game step.) Until
-    // then every frame flies the craft over the world as the track player
-    // does, without the mission's clock.
-    ObserverStep();
-    PlaybackStep(1);
+    QueueDraw(OverlayUpdate);
+    QueueDraw(DrawCountdownFlash);
+    if (game.run.statisticsOn) QueueDraw(DrawStatistics);
+    // The arcade cycle's current node: in play it flies the craft and runs
+    // the game step.
+    TickCurrentNode();
 }

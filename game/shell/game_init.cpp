@@ -13,9 +13,14 @@
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
 #include "game/flight/craft.h"
+#include "game/shell/arcade_cycle.h"
 #include "game/shell/fatal_error.h"
 #include "game/shell/frame_time_window.h"
 #include "game/shell/game_state.h"
+#include "game/shell/hall_of_fame.h"
+#include "game/shell/mission.h"
+#include "game/shell/node_registry.h"
+#include "game/shell/overlay.h"
 #include "game/shell/picture.h"
 #include "game/shell/screen_fonts.h"
 #include "game/worlds/catalogue.h"
@@ -88,8 +93,7 @@ void connect_view(ViewHandles &v)
     GV_chn_set_camera(v.channel, v.camera);
     GV_chn_set_scene(v.channel, v.scene);
     GV_fbf_apply(v.frameBuffer, v.channel);  // opens the window
-    // (The channel's final routine, the overlay's sound update, help picture
-    // and network frame, is set here once the overlay exists.)
+    GV_chn_set_final_routine(v.channel, ChannelFinalRoutine, nullptr);
 }
 
 int refuse(const char *why)
@@ -123,20 +127,18 @@ int GameInit()
     ShowPicture("..\\junk\\starter.bin", 1);
     LoadCommonJunk();
     CraftSetup();
-    // (The countdown object and the 3-D overlay with its compass are set up
-    // here once they exist.)
+    MakeCountdownObject();
+    CreateHud3D();
     FillWorldTable();
     CameraTracksLoadAll();
-    // (The overlay objects "HUD2D" and "HUD3D" are made here once the
-    // overlay exists.)
+    CreateOverlayObjects();
     CreateScreenFonts();
     // (The motion base and the arcade I/O board start here, when their
     // options ask for them, once they exist.)
     ApplyScreenRole();
     GV_cam_set_field_of_view(v.camera, game.options.viewAngle * kDegreesToRadians);
     if (CatalogueBuild() != 0) return refuse("the object catalogue could not be built");
-    // (The arcade cycle's node graph is built and its start node entered
-    // here once the cycle exists; the track editor's start-up with it.)
+    if (StartArcadeCycle() != 0) return refuse("the arcade cycle could not be built");
     if (FrameTimeWindowCreate() != 0) return refuse("the frame time window could not be made");
     return 0;
 }
@@ -152,10 +154,10 @@ int GameShutdown()
     // (The network stops, the music stops and the sound buffers are released
     // here once they exist.)
     CatalogueFree();
-    // (The track editor's data and the node registry are released here once
-    // they exist.)
+    // (The track editor's data is released here once it exists.)
+    ResetNodes();
     FrameTimeWindowFree();
-    // (The hall of fame is written here once it exists.)
+    SaveHallOfFame();
     if (EnteredWorld() != -1) UnloadWorld(EnteredWorld());
     FreeCommonJunk();
     FreeScreenFonts();

@@ -138,12 +138,21 @@ struct RunState {
     float timeBonus = 0.0f;       // seconds added (buoys) or taken (crashes) since the start
     uint32_t timeNotice = 0;      // pending "+N"/"-N": bits 0-14 N, bit 15 minus, bits 16-31 tenths shown (0: 2 s)
     int32_t buoysLeft = 0;        // power buoys still to take
+    int32_t pathSegment = 0;      // the path dots show samples 20 (n - 1) on of the first camera track (n 0 counts as 1)
     // Desk switches.
     int32_t hudOn = 0;            // in-game overlay and compass shown
     int32_t statisticsOn = 0;
     int32_t helpOn = 0;
     int32_t freezeFlight = 0;     // the craft stands still
     int32_t freezeThreats = 0;    // projectiles and threats stand still
+};
+
+// The cabinet's money and game length: the arcade I/O board counts the coins
+// and reads the price and the game time from its calibration file.
+struct Cabinet {
+    int32_t coins = 0;            // coins inserted and not yet spent (below 0 in free play)
+    int32_t coinPrice = 4;        // coins per game
+    int32_t gameTime = 90;        // seconds on the clock of a game
 };
 
 // Sound effects by their index in the sound table.
@@ -181,6 +190,7 @@ struct GameState {
     ControlState controls;
     Observer observer;
     RunState run;
+    Cabinet cabinet;
 };
 
 extern GameState game;

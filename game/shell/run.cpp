@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "devices/sound.h"
 #include "game/flight/craft.h"
 #include "game/flight/fog_flash.h"
+#include "game/shell/briefing.h"
 #include "game/shell/game_state.h"
+#include "game/shell/mission.h"
 #include "game/shell/viewer.h"
 #include "game/worlds/timed_events.h"
 #include "game/worlds/world_table.h"
@@ -40,9 +43,13 @@ void contact_step()
     }
 }
 
-// The fog flash of the craft's death; the light ramps and the briefing's
-// typewriter join it once they exist.
-void atmosphere_step() { FogFlashStep(); }
+// The fog flash of the craft's death and the briefing's typewriter; the
+// light ramps join them once they exist.
+void atmosphere_step()
+{
+    FogFlashStep();
+    QueueBriefing();
+}
 
 bool craft_at_rest()
 {
@@ -59,8 +66,7 @@ int time_up_step()
     run.playState = kPlayTimeUp;
     if (!craft_at_rest()) return kStepGoOn;
     run.hostile = 1;
-    // (The end-of-game sound plays at the craft here, unless there is no
-    // speed cap, once the sound effects exist.)
+    if (run.speedCap != kNoSpeedCap) PlayOn(kSoundGameEnd, game.observer.instance);
     run.playState = kPlayOver;
     run.speedCap = kNoSpeedCap;
     return kStepGameOver;
@@ -91,9 +97,9 @@ void StartWorld(int world, int mode)
     run.speedCap = kNoSpeedCap;
     run.restartRequested = 0;
     run.score = 0;
-    // (The path dots' segment counter is reset, the mission starts, and the
-    // music's first track starts here once the overlay, the mission flow and
-    // the music exist.)
+    run.pathSegment = 0;
+    StartMission();
+    // (The music's first track starts here once the music exists.)
     run.playState = kPlayRunning;
     SyncCraftInstance();
 }
@@ -103,8 +109,8 @@ int RunMode() { return g_run.mode; }
 int GameStep()
 {
     UpdateCurrentWorld();
-    // (The effects step, then the mission's countdown and clock, run here
-    // once they exist.)
+    // (The effects step runs here once the effects exist.)
+    MissionStep();
     UpdateCraftEffects();
     UpdateCraftEnergy();
     TimedEventsStep();

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "game/shell/hall_of_fame.h"
+#include "game/shell/overlay_text.h"
 #include "game/worlds/texture_bank.h"
 #include "game/worlds/texture_sequence.h"
 #include "game/worlds/world_loading.h"
@@ -41,8 +43,8 @@ int LoadCommonJunk()
     Issue("import file=burn.flt name=BURN");
     Issue("import file=portal.flt name=PORTAL structure=on");
     Issue("import file=fini.flt name=FINI");
-    // (The hall of fame and the glyph table of the overlay texts are loaded
-    // here once the arcade cycle and the overlay exist.)
+    LoadHallOfFame();
+    LoadGlyphTable();
     Issue("import file=hud.flt name=NEW_HUD3D structure=on mtl_retain=on scale=(0.0036,0.00477,0.004)");
     Issue("import file=gimbl.flt name=COMPASS hlhsr=off");
     return 0;

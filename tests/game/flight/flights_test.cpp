@@ -12,6 +12,24 @@
 
 namespace {
 
+// Play begins with the arcade cycle: the gun (Space) held on the start
+// screen starts a game on frame 10, and the controls come on when the
+// countdown has ended; the scripts' frame 1 is the program's frame 136.
+constexpr int kPlayStart = 135;
+const char kStartGame[] = "10 key 83 1\n12 key 83 0\n";
+
+// A script with every frame moved on by kPlayStart.
+std::string shifted(const std::string &script)
+{
+    std::istringstream in(script);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        size_t space = line.find(' ');
+        out += std::to_string(std::stoi(line.substr(0, space)) + kPlayStart) + line.substr(space) + "\n";
+    }
+    return out;
+}
+
 struct Pose {
     float position[3], angles[3], velocity[3];
     int energy;
@@ -21,8 +39,8 @@ struct Flight {
     int status = -1;
     std::string out, err;
     std::map<int, Pose> poses;  // by frame
-    // Frames in which a line containing `what` was printed (the frame of the
-    // pose line before it).
+    // Frames of play in which a line containing `what` was printed (the
+    // frame of the pose line before it).
     std::vector<int> frames_of(const std::string &what) const
     {
         std::vector<int> frames;
@@ -30,7 +48,10 @@ struct Flight {
         std::string line;
         int frame = 0;
         while (std::getline(in, line)) {
-            if (sscanf(line.c_str(), "GV: craft %d ", &frame) == 1) continue;
+            if (sscanf(line.c_str(), "GV: craft %d ", &frame) == 1) {
+                frame -= kPlayStart;
+                continue;
+            }
             if (line.find(what) != std::string::npos) frames.push_back(frame);
         }
         return frames;
@@ -43,15 +64,16 @@ struct Flight {
     }
 };
 
-// Runs `frames` frames at 30 per second with the input script `script`,
-// screenshots every 15 frames into `shots` (with %d) when given.
+// Starts a game and runs `frames` frames of play at 30 per second with the
+// input script `script`, screenshots every 15 frames into `shots` (with %d,
+// the program's frame numbers) when given.
 Flight fly(const std::string &name, const std::string &script, int frames, const std::string &shots = "")
 {
     std::string path = testing::TempDir() + "volo_" + name + "_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path) << script;
+    std::ofstream(path) << kStartGame << shifted(script);
     Flight f;
     std::string env = "G_ENV_MSG_VERBOSITY=DETAIL GV_ENV_CLOCK_STEP=0.0333333 GV_ENV_FRAME_LIMIT=" +
-                      std::to_string(frames) + " GV_ENV_INPUT_SCRIPT=" + path;
+                      std::to_string(frames + kPlayStart) + " GV_ENV_INPUT_SCRIPT=" + path;
     if (!shots.empty()) env += " GV_ENV_SCREENSHOT_EVERY=15 GV_ENV_SCREENSHOT=" + shots;
     f.status = run_game(env + " " + kVolo, &f.out, &f.err);
     std::remove(path.c_str());
@@ -63,8 +85,9 @@ Flight fly(const std::string &name, const std::string &script, int frames, const
         if (sscanf(line.c_str(), "GV: craft %d position %f %f %f angles %f %f %f velocity %f %f %f energy %d", &frame,
                    &p.position[0], &p.position[1], &p.position[2], &p.angles[0], &p.angles[1], &p.angles[2],
                    &p.velocity[0], &p.velocity[1], &p.velocity[2], &p.energy) == 11)
-            f.poses[frame] = p;
+            f.poses[frame - kPlayStart] = p;
     }
+    EXPECT_EQ(f.frames_of("GV: sound 16 once on VEHICLEA"), std::vector<int>{0}) << "the countdown's end moved";
     return f;
 }
 
@@ -81,7 +104,7 @@ const char kKeyboardFlight[] =
     "170 key 6 0\n";
 
 // ... and with a stick (F7 selects it): the lever, the stick pulled back and
-// pushed right; one missile press and a burst of the gun on the way.
+// pushed right; two missile presses and a burst of the gun on the way.
 const char kStickFlight[] =
     "1 key 152 1\n"
     "1 key 152 0\n"
@@ -95,6 +118,8 @@ const char kStickFlight[] =
     "50 joybutton 0 0\n"
     "60 joyaxis 0 20000\n"
     "90 joyaxis 0 0\n"
+    "100 joybutton 1 1\n"
+    "101 joybutton 1 0\n"
     "120 joyaxis 1 20000\n"
     "126 joyaxis 1 0\n"
     "170 joyaxis 2 32767\n";
@@ -159,10 +184,10 @@ TEST(Flights, KeyboardFlightInThePrairie)
     expect_the_flight(f);
     // Climbing out of the town, then banked in the turn.
     for (int frame : {45, 60, 75}) {
-        std::string path = testing::TempDir() + "volo_keys_" + std::to_string(frame) + ".png";
+        std::string path = testing::TempDir() + "volo_keys_" + std::to_string(frame + kPlayStart) + ".png";
         expect_view_from_the_craft(path);
     }
-    for (int frame = 15; frame <= 180; frame += 15)
+    for (int frame = 15; frame <= 180 + kPlayStart; frame += 15)
         std::remove((testing::TempDir() + "volo_keys_" + std::to_string(frame) + ".png").c_str());
 }
 
@@ -171,7 +196,9 @@ TEST(Flights, StickFlightInThePrairie)
     ASSERT_FALSE(bin_dir().empty());
     Flight f = fly("stick", kStickFlight, 180);
     expect_the_flight(f);
-    EXPECT_EQ(f.frames_of("GV: missile requested"), std::vector<int>{40});
+    // The game's first missile press launches nothing: it makes the run
+    // hostile (the threats hold their fire until then).
+    EXPECT_EQ(f.frames_of("GV: missile requested"), std::vector<int>{100});
     std::vector<int> bullets = f.frames_of("GV: bullet requested");
     EXPECT_EQ(bullets, (std::vector<int>{44, 45, 46, 47, 48, 49}));
 }

@@ -8,37 +8,16 @@
 #include "game/shell/game_state.h"
 #include "game/shell/run.h"
 #include "game/worlds/world_table.h"
+#include "tests/support/counting_worlds.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
-
-struct Calls {
-    int load[kWorldCount], unload[kWorldCount], populate[kWorldCount];
-};
-Calls g_calls;
-
-template <int W>
-WorldEntry counting_row()
-{
-    WorldEntry e = {};
-    e.attractTrack = -1;
-    e.Load = [] { g_calls.load[W]++; };
-    e.Unload = [] { g_calls.unload[W]++; };
-    e.Populate = [] { return ++g_calls.populate[W], 0; };
-    return e;
-}
 
 class Run : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (EnteredWorld() != -1) UnloadWorld(EnteredWorld());
-        WorldRow(kCanyon) = counting_row<kCanyon>();
-        WorldRow(kTunnel) = counting_row<kTunnel>();
-        WorldRow(kPrairie) = counting_row<kPrairie>();
-        WorldRow(kWater) = counting_row<kWater>();
-        WorldRow(kChicago) = counting_row<kChicago>();
-        g_calls = {};
+        install_counting_worlds();
         game = GameState{};
         static const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
         if (!box) box = test_box_definition("BOX", 10.0f, grey);
@@ -67,9 +46,9 @@ TEST_F(Run, FirstFrameEntersTheStartWorldOnce)
     GV_Obi *run = of_the_run();
     FrameProcedure();
     FrameProcedure();
-    EXPECT_EQ(g_calls.load[kPrairie], 1);
-    EXPECT_EQ(g_calls.populate[kPrairie], 1);
-    for (int w = 0; w < kWorldCount; w++) EXPECT_EQ(g_calls.unload[w], 0) << w;
+    EXPECT_EQ(g_world_calls.load[kPrairie], 1);
+    EXPECT_EQ(g_world_calls.populate[kPrairie], 1);
+    for (int w = 0; w < kWorldCount; w++) EXPECT_EQ(g_world_calls.unload[w], 0) << w;
     EXPECT_TRUE(alive(run)) << "the first frame cleared the scene";
     EXPECT_EQ(EnteredWorld(), kPrairie);
     GV_obi_free(run);
@@ -89,9 +68,9 @@ TEST_F(Run, StartingTheCurrentWorldRepopulatesWithoutReloading)
     game.observer.velocity[2] = 300.0f;
     game.observer.angularVelocity[1] = 0.2f;
     StartWorld(kPrairie, 1);
-    EXPECT_EQ(g_calls.load[kPrairie], 1);
-    EXPECT_EQ(g_calls.unload[kPrairie], 0);
-    EXPECT_EQ(g_calls.populate[kPrairie], 2);
+    EXPECT_EQ(g_world_calls.load[kPrairie], 1);
+    EXPECT_EQ(g_world_calls.unload[kPrairie], 0);
+    EXPECT_EQ(g_world_calls.populate[kPrairie], 2);
     EXPECT_FALSE(alive(run));
     EXPECT_TRUE(alive(craft));
     EXPECT_EQ(game.run.score, 0);
@@ -115,16 +94,16 @@ TEST_F(Run, StartingAnotherWorldSwitchesOnce)
     StartWorld(kCanyon, 3);
     FrameProcedure();
     EXPECT_EQ(game.options.world, kCanyon);
-    EXPECT_EQ(g_calls.unload[kPrairie], 1);
-    EXPECT_EQ(g_calls.load[kCanyon], 1);
-    EXPECT_EQ(g_calls.populate[kCanyon], 1);
-    EXPECT_EQ(g_calls.unload[kCanyon], 0);
+    EXPECT_EQ(g_world_calls.unload[kPrairie], 1);
+    EXPECT_EQ(g_world_calls.load[kCanyon], 1);
+    EXPECT_EQ(g_world_calls.populate[kCanyon], 1);
+    EXPECT_EQ(g_world_calls.unload[kCanyon], 0);
     // A world chosen without a start is switched to by the frame itself.
     game.options.world = kWater;
     FrameProcedure();
-    EXPECT_EQ(g_calls.unload[kCanyon], 1);
-    EXPECT_EQ(g_calls.load[kWater], 1);
-    EXPECT_EQ(g_calls.populate[kWater], 1);
+    EXPECT_EQ(g_world_calls.unload[kCanyon], 1);
+    EXPECT_EQ(g_world_calls.load[kWater], 1);
+    EXPECT_EQ(g_world_calls.populate[kWater], 1);
 }
 
 TEST_F(Run, GameStepEndsOnRestartPortalAndTimeWithTheCraftAtRest)
