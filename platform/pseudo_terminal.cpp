@@ -79,3 +79,16 @@ int GVP_PseudoTerminal::write(std::span<const uint8_t> bytes)
     }
     return (int)done;
 }
+
+int GVP_PseudoTerminal::write_now(std::span<const uint8_t> bytes)
+{
+    if (master_ < 0) return -1;
+    for (;;) {
+        ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n >= 0) return (int)n;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return 0;
+        error_ = std::string("cannot write: ") + strerror(errno);
+        return -1;
+    }
+}

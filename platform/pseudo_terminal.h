@@ -29,6 +29,10 @@ public:
     // Sends bytes to the program, waiting until all are taken. Returns the
     // count, or -1 on an error.
     int write(std::span<const uint8_t> bytes);
+    // Sends what the line takes now, without waiting (a simulator that must
+    // not stall when nobody reads). Returns the count, 0 when the line is
+    // full, or -1 on an error.
+    int write_now(std::span<const uint8_t> bytes);
     // The master's descriptor, for a caller's own poll().
     int fd() const { return master_; }
 

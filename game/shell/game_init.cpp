@@ -12,6 +12,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/flight/arcade_board.h"
 #include "game/flight/craft.h"
 #include "game/shell/arcade_cycle.h"
 #include "game/shell/fatal_error.h"
@@ -133,8 +134,9 @@ int GameInit()
     CameraTracksLoadAll();
     CreateOverlayObjects();
     CreateScreenFonts();
-    // (The motion base and the arcade I/O board start here, when their
-    // options ask for them, once they exist.)
+    // (The motion base starts here, when the options ask for it, once it
+    // exists.)
+    if (game.options.inputDevice == kInputBoard) GciStart();
     ApplyScreenRole();
     GV_cam_set_field_of_view(v.camera, game.options.viewAngle * kDegreesToRadians);
     if (CatalogueBuild() != 0) return refuse("the object catalogue could not be built");
@@ -153,6 +155,7 @@ int GameShutdown()
     printf("SHUTDOWN-----------------------------------------------------\n");
     // (The network stops, the music stops and the sound buffers are released
     // here once they exist.)
+    GciStop();
     CatalogueFree();
     // (The track editor's data is released here once it exists.)
     ResetNodes();
