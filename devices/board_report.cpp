@@ -167,6 +167,16 @@ void BoardApplyJoystick(BoardReport *report, const BoardJoyMap &map, const Board
         BoardSetField(report, map.field[BOARD_JOY_BUTTON_A_1 + b], reading.buttons[b] ? 255 : 0);
 }
 
+bool BoardJoyCalibrator::take(const BoardJoyReading &r)
+{
+    bool pressed = r.buttons[0] || r.buttons[1] || r.buttons[2] || r.buttons[3];
+    if (pressed) return released_;
+    released_ = true;
+    range_.x_min = std::min(range_.x_min, r.x), range_.y_min = std::min(range_.y_min, r.y);
+    range_.x_max = std::max(range_.x_max, r.x), range_.y_max = std::max(range_.y_max, r.y);
+    return false;
+}
+
 bool BoardHasCoin(const BoardReport &r)
 {
     const GameFields &f = game_fields();

@@ -130,6 +130,22 @@ uint8_t BoardAxisValue(unsigned count, unsigned minimum, unsigned maximum);
 void BoardApplyJoystick(BoardReport *report, const BoardJoyMap &map, const BoardJoyCalibration &calibration,
                         const BoardJoyReading &reading);
 
+// The joystick's range as the player moves it through it: once every button
+// has been let go, each reading widens the range, until a button is pressed.
+class BoardJoyCalibrator {
+public:
+    // Takes one reading; true when the calibration is over.
+    bool take(const BoardJoyReading &reading);
+    bool released() const { return released_; }
+    // Both axes moved: a range that can scale them.
+    bool usable() const { return range_.x_max > range_.x_min && range_.y_max > range_.y_min; }
+    const BoardJoyCalibration &range() const { return range_; }
+
+private:
+    bool released_ = false;
+    BoardJoyCalibration range_{~0u, ~0u, 0, 0};
+};
+
 // The buttons word the game reads from a report.
 enum BoardButton : uint32_t {
     kBoardButtonGun = 0x1,        // "GCI_B_1"

@@ -27,8 +27,8 @@ constexpr int kQueryAnswerMs = 1000;
 constexpr int kVersionAnswerMs = 600;
 // The key map holds 99 keys.
 constexpr size_t kMaxKeys = 99;
-// The calibration reads the joystick this often, waits this long at most
-// for the buttons to be let go, and starts from the widest counts.
+// The calibration reads the joystick this often and waits this long at
+// most for the buttons to be let go; without it, the platform's full range.
 constexpr int kCalibrationReadMs = 5;
 constexpr int kReleaseWaitMs = 10000;
 constexpr unsigned kMaxCount = 65535;
@@ -87,9 +87,6 @@ bool read_joystick(BoardJoyReading *out)
     return true;
 }
 
-bool any_button(const BoardJoyReading &r) { return r.buttons[0] || r.buttons[1] || r.buttons[2] || r.buttons[3]; }
-bool all_buttons(const BoardJoyReading &r) { return r.buttons[0] && r.buttons[1] && r.buttons[2] && r.buttons[3]; }
-
 // Writes "joy.cfg" through a new file renamed over the old one.
 void write_joy_cfg(const BoardJoyCalibration &cal)
 {
@@ -103,21 +100,22 @@ void write_joy_cfg(const BoardJoyCalibration &cal)
 }
 
 // The range of the joystick as the player moves it, until a button is
-// pressed. A request to stop the program ends the calibration unsaved.
+// pressed. Buttons held for long at the start, a joystick gone or a request
+// to stop the program end it unsaved.
 bool calibrate(BoardJoyCalibration *cal)
 {
+    BoardJoyCalibrator calibrator;
     BoardJoyReading r;
-    for (int waited = 0; read_joystick(&r) && all_buttons(r) && waited < kReleaseWaitMs; waited += kCalibrationReadMs)
-        sleep_ms(kCalibrationReadMs);
-    *cal = {kMaxCount, kMaxCount, 0, 0};
-    while (!GVP_signals_stop_requested()) {
-        if (!read_joystick(&r)) return false;
-        if (any_button(r)) return true;
-        cal->x_min = std::min(cal->x_min, r.x), cal->y_min = std::min(cal->y_min, r.y);
-        cal->x_max = std::max(cal->x_max, r.x), cal->y_max = std::max(cal->y_max, r.y);
-        sleep_ms(kCalibrationReadMs);
+    bool done = false;
+    for (int waited = 0; !done; waited += kCalibrationReadMs) {
+        if (GVP_signals_stop_requested() || !read_joystick(&r)) return false;
+        done = calibrator.take(r);
+        if (!calibrator.released() && waited > kReleaseWaitMs) return false;
+        if (!done) sleep_ms(kCalibrationReadMs);
     }
-    return false;
+    if (!calibrator.usable()) return false;
+    *cal = calibrator.range();
+    return true;
 }
 
 int gciSetupJoystick()

@@ -221,3 +221,43 @@ TEST(BoardReport, ScanCodesOfTheWindowsKeys)
     }
     for (int none : {0, 101, 102, 103, 513, -1, 255}) EXPECT_EQ(BoardScanCode(none), 0) << none;
 }
+
+TEST(BoardReport, JoystickCalibration)
+{
+    struct Reading {
+        unsigned x, y;
+        bool button;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Reading> readings;
+        int over_after;  // readings taken when it ends; -1: not over
+        bool usable;
+        BoardJoyCalibration range;
+    } cases[] = {
+        {"moved, then the trigger", {{500, 500, false}, {100, 900, false}, {900, 100, false}, {0, 0, true}}, 4, true,
+         {100, 100, 900, 900}},
+        {"the trigger held at the start is let go first",
+         {{0, 0, true}, {0, 0, true}, {400, 300, false}, {600, 700, false}, {9, 9, true}}, 5, true,
+         {400, 300, 600, 700}},
+        {"pressed at once: nothing measured", {{5, 5, false}, {5, 5, true}}, 2, false, {}},
+        {"only one axis moved", {{5, 5, false}, {50, 5, false}, {5, 5, true}}, 3, false, {}},
+        {"still moving", {{5, 5, true}, {5, 5, false}, {50, 50, false}}, -1, true, {5, 5, 50, 50}},
+    };
+    for (const Case &c : cases) {
+        BoardJoyCalibrator cal;
+        int over = -1;
+        for (size_t i = 0; i < c.readings.size() && over < 0; i++) {
+            BoardJoyReading r;
+            r.x = c.readings[i].x, r.y = c.readings[i].y;
+            r.buttons[2] = c.readings[i].button;
+            if (cal.take(r)) over = (int)i + 1;
+        }
+        EXPECT_EQ(over, c.over_after) << c.what;
+        EXPECT_EQ(cal.usable(), c.usable) << c.what;
+        if (c.usable) {
+            const BoardJoyCalibration &got = cal.range();
+            EXPECT_EQ(board_write_joy_cfg(got), board_write_joy_cfg(c.range)) << c.what;
+        }
+    }
+}

@@ -178,9 +178,14 @@ TEST_F(Gci, BoardsTheGameDoesNotWorkWith)
         if (!c.answers) {
             EXPECT_LT(seconds, 5.0);
         }
-        std::vector<uint8_t> sent = sim.received();
+        // The simulator reads on its own thread: it has the bytes soon after.
         std::vector<uint8_t> start = {255, '1', '0', 'F', 13};
-        bool started = std::search(sent.begin(), sent.end(), start.begin(), start.end()) != sent.end();
+        bool started = false;
+        for (int i = 0; i < 30 && !started; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::vector<uint8_t> sent = sim.received();
+            started = std::search(sent.begin(), sent.end(), start.begin(), start.end()) != sent.end();
+        }
         EXPECT_EQ(started, works);
         capture_output([] { gciClose(); });
         sim.stop();

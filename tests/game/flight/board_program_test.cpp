@@ -142,6 +142,17 @@ bool pose_of(const std::string &line, Pose *p)
                   &p->heading) == 6;
 }
 
+// How far the heading turned over the poses (it wraps at a full turn).
+float turned(const std::vector<Pose> &poses)
+{
+    float sum = 0;
+    for (size_t i = 1; i < poses.size(); i++) {
+        float d = poses[i].heading - poses[i - 1].heading;
+        sum += d - 6.2831853f * std::round(d / 6.2831853f);
+    }
+    return sum;
+}
+
 // Reads `count` more poses.
 std::vector<Pose> poses(Child &game, int count)
 {
@@ -229,7 +240,7 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
     board.send("release GCI_START_1\n");
     // Once the countdown is over, the stick to the left.
     ASSERT_TRUE(game.until([](const std::string &l) { return l == "GV: sound 16 once on VEHICLEA"; })) << game.all();
-    board.send("stick 0 121\n");
+    board.send("stick 100 121\n");
     poses(game, 10);
     std::vector<Pose> by_board = poses(game, 20);
     // The simulator hangs up.
@@ -237,7 +248,7 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
     ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GCI: "); }, &line)) << game.all();
     EXPECT_EQ(line, std::string("GCI: the board's line COM1 (") + path +
                         "): the line was hung up; the keyboard flies the craft from now on");
-    poses(game, 10);
+    poses(game, 30);  // the turn to the left dies away
     std::vector<Pose> by_keys = poses(game, 20);
     game.signal(SIGTERM);
     EXPECT_EQ(game.finish(), 0) << game.all();
@@ -257,8 +268,8 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
     // right arrow then turns it right.
     ASSERT_EQ(by_board.size(), 20u);
     ASSERT_EQ(by_keys.size(), 20u);
-    EXPECT_GT(by_board.back().heading - by_board.front().heading, 0.05f);
-    EXPECT_LT(by_keys.back().heading - by_keys.front().heading, -0.05f);
+    EXPECT_GT(turned(by_board), 0.2f);
+    EXPECT_LT(turned(by_keys), -0.2f);
     EXPECT_GT(by_keys.front().frame, by_board.back().frame) << "the game went on";
 
     // What the player saw before the game: the coin screen, then the start
