@@ -206,9 +206,18 @@ int gciSerInit(int index)
         return 0;
     }
     if (r != BoardLine::kOpened) {
-        printf("Bad Com Handle in gciSerInit %d\n", error);
-        if (error == EACCES) printf(" ->%s access denied\n", com_name(com));
-        printf("gciSerInit: %s is %s: %s\n", com_name(com), path.c_str(), g.line.error().c_str());
+        // The port opened but is no serial line, or its settings could not
+        // be read or made; else it did not open.
+        const std::string &why = g.line.error();
+        if (why.starts_with("not a serial device") || why.starts_with("cannot read the line settings")) {
+            printf("bad value returned from GetCommState() %d\n", error);
+        } else if (why.starts_with("cannot set the line")) {
+            printf("bad value returned from SetCommState()\n");
+        } else {
+            printf("Bad Com Handle in gciSerInit %d\n", error);
+            if (error == EACCES) printf(" ->%s access denied\n", com_name(com));
+        }
+        printf("gciSerInit: %s is %s: %s\n", com_name(com), path.c_str(), why.c_str());
         return 0;
     }
     g.com = com;
@@ -314,6 +323,7 @@ int gciDetermineConfig()
 void reset_state()
 {
     Gci &g = g_gci;
+    if (g.line.is_open() && !g.line.failed(nullptr)) say("Cleaning up PFI thread\n");
     g.line.close();
     g.queue.clear();
     g.queue.take_dropped_coins();
