@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "devices/board_simulator.h"
+#include "platform/joystick.h"
 #include "tests/support/capture.h"
 
 namespace fs = std::filesystem;
@@ -345,4 +346,36 @@ TEST_F(Gci, KeyboardEmulation)
 
     capture_output([] { gciClose(); });
     EXPECT_EQ(capture_output([] { gciHardwareQuery(); }).out, "gci_hardware_query: gciOpen must be called first\n");
+}
+
+TEST_F(Gci, JoystickEmulation)
+{
+    write("config.dat", "com_port=1\nkeyboard=0\njoystick=1\napp_type=WIN_CONSOLE_ONLY\n");
+    write("joy_map.dat", "button_A_1=GCI_B_1\nbutton_A_2=GCI_A_1\nx_axis=GCI_DOWN_1\ny_axis=GCI_UP_1\n");
+    write("joy.cfg", "16384 0 49151 65535\n");
+    GVP_JoyState &stick = *GVP_joy_virtual(0);
+    stick = GVP_JoyState{};
+    stick.present = true;
+    std::string said = open();
+    EXPECT_NE(said.find("gciLoadJoyParams: Unable to map input for button_B_1\n"), std::string::npos) << said;
+    ASSERT_EQ(config.joystickOn, 1);
+    struct Case {
+        int x, y;      // SDL axis values
+        bool trigger;  // button 0
+        uint8_t turn, pitch, buttons;
+    } cases[] = {
+        {0, 0, false, 127, 127, 0},
+        {32767, -32768, true, 255, 0, 2},
+        {-16384, 32767, false, 0, 255, 0},
+    };
+    for (const Case &c : cases) {
+        stick.axes[0] = c.x, stick.axes[1] = c.y;
+        stick.buttons[0] = c.trigger;
+        std::vector<BoardReport> got = poll();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0][3], c.turn) << c.x;
+        EXPECT_EQ(got[0][4], c.pitch) << c.y;
+        EXPECT_EQ(got[0][12], c.buttons);
+    }
+    stick = GVP_JoyState{};
 }
