@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "devices/motion_base.h"
+#include "devices/net_sync.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
 #include "engine/scene/camera.h"
@@ -109,7 +111,7 @@ void ApplyScreenRole()
     int role = game.options.screenRole;
     if (role == kScreenSingle) return;
     game.options.inputDevice = kInputKeyboardReduced;
-    // (The network starts here once it exists.)
+    NetStart();  // on failure it says why, and the screen runs alone
     float yaw = role == kScreenLeft ? kSideScreenYaw : role == kScreenRight ? -kSideScreenYaw : 0.0f;
     const float offset[3] = {0.0f, yaw, 0.0f};
     GV_chn_set_view_offset(game.view.channel, offset);
@@ -133,8 +135,9 @@ int GameInit()
     CameraTracksLoadAll();
     CreateOverlayObjects();
     CreateScreenFonts();
-    // (The motion base and the arcade I/O board start here, when their
-    // options ask for them, once they exist.)
+    if (game.options.motionBase) MotionBaseStart(game.options.motionPort);  // without it the game goes on
+    // (The arcade I/O board starts here, when its option asks for it, once
+    // it exists.)
     ApplyScreenRole();
     GV_cam_set_field_of_view(v.camera, game.options.viewAngle * kDegreesToRadians);
     if (CatalogueBuild() != 0) return refuse("the object catalogue could not be built");
@@ -151,8 +154,10 @@ void GameInitRoutine()
 int GameShutdown()
 {
     printf("SHUTDOWN-----------------------------------------------------\n");
-    // (The network stops, the music stops and the sound buffers are released
-    // here once they exist.)
+    if (game.options.screenRole != kScreenSingle) NetStop();
+    if (game.options.motionBase) MotionBaseStop();
+    // (The music stops and the sound buffers are released here once they
+    // exist.)
     CatalogueFree();
     // (The track editor's data is released here once it exists.)
     ResetNodes();

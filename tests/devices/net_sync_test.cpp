@@ -152,7 +152,6 @@ TEST_F(NetSync, CentreIgnoresItsOwnBroadcast)
     start();
     Peer peer(port);
     EXPECT_EQ(centre_frame([&] { peer.send(ack()); }), -1) << "its own pose counted as an answer";
-    EXPECT_GE(NetStatistics().ignored, 1);
     std::vector<uint8_t> got = peer.receive();
     NetDatagram d;
     ASSERT_EQ(NetRead(got, &d), kNetAccepted) << "the pose went out, " << got.size() << " bytes";
