@@ -14,19 +14,20 @@
 
 namespace {
 
-// F7 selects the stick, its lever idle; the gun starts a game at frame 10;
-// then the lever forward, the nose up, a turn to the right and back.
+// 10 frames a second: the briefing and the countdown take the first 7 s of
+// a game. F7 selects the stick, its lever idle; the gun starts a game at
+// frame 10; once the countdown is over, the lever forward, the nose up, and
+// a turn to the right, banked, to the end.
 const char kFlight[] =
     "1 key 152 1\n"
     "1 key 152 0\n"
     "1 joyaxis 2 32767\n"
     "10 joybutton 0 1\n"
     "12 joybutton 0 0\n"
-    "20 joyaxis 2 -32768\n"
-    "20 joyaxis 1 20000\n"
-    "40 joyaxis 1 0\n"
-    "60 joyaxis 0 20000\n"
-    "100 joyaxis 0 0\n";
+    "80 joyaxis 2 -32768\n"
+    "80 joyaxis 1 12000\n"
+    "84 joyaxis 1 0\n"
+    "100 joyaxis 0 15000\n";
 
 constexpr float kSideYaw = 0.6981311f;
 const std::string kInStep = "the screens are in step", kAlone = "goes on alone";
@@ -70,7 +71,7 @@ protected:
     // The shell command running one screen; `frames` 0 runs until stopped.
     std::string screen(const std::string &role, int frames, int timeout_ms, const std::string &shot = "")
     {
-        std::string env = "G_ENV_MSG_VERBOSITY=DETAIL GV_ENV_CLOCK_STEP=0.0333333 GV_ENV_INPUT_SCRIPT=" + script +
+        std::string env = "G_ENV_MSG_VERBOSITY=DETAIL GV_ENV_CLOCK_STEP=0.1 GV_ENV_INPUT_SCRIPT=" + script +
                           " GV_ENV_FRAME_LIMIT=" + std::to_string(frames ? frames : 100000) +
                           " VOLO_NET_DESTINATION=127.255.255.255:" + std::to_string(port) +
                           " VOLO_NET_TIMEOUT=" + std::to_string(timeout_ms);
@@ -155,11 +156,12 @@ double best_yaw(const Picture &centre, const Picture &side, int sign, double *be
 
 TEST_F(ThreeScreens, SideScreensDrawTheCentresPoseTurned)
 {
-    constexpr int kCentreFrames = 150;
+    constexpr int kCentreFrames = 125;
     BackgroundProgram left, right, centre;
-    ASSERT_TRUE(left.start(screen("left", 0, 5000, shot("left")), "turned_left"));
-    ASSERT_TRUE(right.start(screen("right", 0, 5000, shot("right")), "turned_right"));
-    ASSERT_TRUE(centre.start(screen("center", kCentreFrames, 5000, shot("center")), "turned_center"));
+    constexpr int kTimeoutMs = 2000;
+    ASSERT_TRUE(left.start(screen("left", 0, kTimeoutMs, shot("left")), "turned_left"));
+    ASSERT_TRUE(right.start(screen("right", 0, kTimeoutMs, shot("right")), "turned_right"));
+    ASSERT_TRUE(centre.start(screen("center", kCentreFrames, kTimeoutMs, shot("center")), "turned_center"));
     ASSERT_EQ(centre.wait(300), 0) << centre.output();
     // Once the centre is gone each side screen says so and keeps drawing
     // the last pose; then it is stopped.
@@ -179,11 +181,17 @@ TEST_F(ThreeScreens, SideScreensDrawTheCentresPoseTurned)
     net_lines(c, "sent", kInStep, &in_step);
     ASSERT_GT(count_of(c, kInStep), 0) << c;
     EXPECT_EQ(c.find(kAlone, c.rfind(kInStep)), std::string::npos) << c;
-    EXPECT_GE(net_lines(c, "sent").size(), in_step + 100) << "in step late in the run";
+    EXPECT_GE(net_lines(c, "sent").size(), in_step + 80) << "in step late in the run";
     expect_in_step(c, in_step, l, "left");
     expect_in_step(c, in_step, r, "right");
 
-    // The pictures: each side's is the centre's turned to its side.
+    // The pictures, of the last pose, banked in the turn: each side's is the
+    // centre's turned to its side.
+    float pose[6];
+    ASSERT_EQ(sscanf(net_lines(c, "sent").back().pose.c_str(), "position %f %f %f angles %f %f %f", &pose[0], &pose[1],
+                     &pose[2], &pose[3], &pose[4], &pose[5]),
+              6);
+    EXPECT_LT(pose[5], -0.1f) << "banked to the right";
     Picture pc, pl, pr;
     ASSERT_TRUE(pc.read(shot("center")));
     ASSERT_TRUE(pl.read(shot("left")));
@@ -194,7 +202,13 @@ TEST_F(ThreeScreens, SideScreensDrawTheCentresPoseTurned)
     EXPECT_NEAR(yaw_right, -kSideYaw, 0.011) << "difference " << dr;
     EXPECT_LT(dl, 12.0);
     EXPECT_LT(dr, 12.0);
-    for (const char *role : {"center", "left", "right"}) std::remove(shot(role).c_str());
+    printf("best yaw: left %.2f (difference %.1f; at 0.60 %.1f, at 0.80 %.1f), right %.2f (difference %.1f; at -0.60 "
+           "%.1f, at -0.80 %.1f)\n",
+           yaw_left, dl, turned_difference(pc, pl, 0.6), turned_difference(pc, pl, 0.8), yaw_right, dr,
+           turned_difference(pc, pr, -0.6), turned_difference(pc, pr, -0.8));
+    const char *keep = getenv("VOLO_KEEP_OUTPUT");
+    if (!(keep && *keep == '1'))
+        for (const char *role : {"center", "left", "right"}) std::remove(shot(role).c_str());
 }
 
 TEST_F(ThreeScreens, SideScreenStoppedAndStartedAgain)
