@@ -24,6 +24,9 @@ constexpr int kDefaultPort = 2700;
 constexpr int kDefaultTimeoutMs = 200;
 constexpr int kMaxTimeoutMs = 60000;
 constexpr int kPeerSlots = 4;
+// Datagrams one send or wait reads at most: a flood from the network holds
+// a frame no longer than this many reads (or the time-out).
+constexpr int kReadsPerCall = 1024;
 
 struct Peer {
     GVP_UdpAddress address;
@@ -36,6 +39,7 @@ struct Net {
     GVP_UdpAddress destination, self;
     int timeoutMs = kDefaultTimeoutMs;
     bool sendFailed = false;       // the first failure was reported
+    int readsLeft = 0;             // of this call's kReadsPerCall
     // Centre.
     bool alone = false;            // the side screens are away: no waiting
     Peer peers[kPeerSlots];        // who answered lately
@@ -121,7 +125,7 @@ const std::string &socket_error()
 int receive_one(int64_t deadline, NetDatagram *d, GVP_UdpAddress *from, bool stop_ends_wait = false)
 {
     Net &n = g_net;
-    for (;;) {
+    for (; n.readsLeft > 0; n.readsLeft--) {
         int64_t left = deadline - now_ms();
         size_t size = 0;
         int r = n.receiver.receive(n.in, left > 0 ? (int)left : 0, &size, from);
@@ -137,8 +141,10 @@ int receive_one(int64_t deadline, NetDatagram *d, GVP_UdpAddress *from, bool sto
             n.stats.ignored++;
             continue;
         }
+        n.readsLeft--;
         return 1;
     }
+    return 0;
 }
 
 void note_peer(const GVP_UdpAddress &from, int64_t when)
@@ -248,6 +254,7 @@ const NetStats &NetStatistics() { return g_net.stats; }
 int NetSendPose(const float position[3], const float angles[3])
 {
     if (!g_net.open) return -1;
+    g_net.readsLeft = kReadsPerCall;
     drop_stale();
     NetPose pose = pose_of(position, angles);
     NetBuildPose(pose, g_net.out);
@@ -261,6 +268,7 @@ int NetWaitAcks(int count)
 {
     Net &n = g_net;
     if (!n.open) return -1;
+    n.readsLeft = kReadsPerCall;
     int64_t deadline = now_ms() + (n.alone ? 0 : n.timeoutMs);
     int counted = 0;
     NetDatagram d;
@@ -293,6 +301,7 @@ int NetReceivePose(float position[3], float angles[3])
         n.last = pose_of(position, angles);
         n.haveLast = true;
     }
+    n.readsLeft = kReadsPerCall;
     int64_t deadline = now_ms() + n.timeoutMs;
     bool took = false;
     NetDatagram d;
