@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "formats/png.h"
+#include "platform/udp.h"
 #include "tests/game/background_program.h"
 #include "tests/game/program_runner.h"
 
@@ -267,4 +268,27 @@ TEST_F(ThreeScreens, SideScreenStoppedAndStartedAgain)
     net_lines(c, "sent", kInStep, &again);
     expect_in_step(c, again, left.output(), "left");
     expect_in_step(c, again, right_again.output(), "right, started again");
+}
+
+// A side screen whose network cannot start (its port held by a program that
+// does not share it) says why and runs alone: its own controls fly it.
+TEST_F(ThreeScreens, FailedNetworkStartRunsAlone)
+{
+    GVP_UdpSocket holder;
+    ASSERT_EQ(holder.open(), 0);
+    ASSERT_EQ(holder.bind((uint16_t)port, false), 0) << holder.error();
+    std::string out;
+    int status = run(screen("left", 120, 200), &out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(lines_in_order(out, {"ERROR:  can't bind local address", "SHUTDOWN-----------------------------------------------------"}));
+    EXPECT_NE(out.find("; this screen runs alone\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" took position "), std::string::npos);
+    EXPECT_EQ(out.find("NET: 0 poses sent"), std::string::npos) << "no exchange to sum up";
+    // The stick's lever, forward from frame 80, moved the craft.
+    float x0 = 0, x1 = 0;
+    size_t first = out.find("GV: craft "), last = out.rfind("GV: craft ");
+    ASSERT_NE(first, last) << out;
+    ASSERT_EQ(sscanf(out.c_str() + first, "GV: craft %*d position %f", &x0), 1);
+    ASSERT_EQ(sscanf(out.c_str() + last, "GV: craft %*d position %f", &x1), 1);
+    EXPECT_GT(std::fabs(x1 - x0), 100.0f) << "the craft did not fly";
 }
