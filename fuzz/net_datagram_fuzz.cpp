@@ -13,15 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (verdict != kNetAccepted) return 0;
     if (size != kNetDatagramSize || memcmp(data, "VARGO", 6) != 0) abort();
     NetPoseIsFinite(d.pose);
+    // A pose or an acknowledgement built from what was read reads back the
+    // same: the type and the pose bit for bit.
+    if (d.type != kNetTypePose && d.type != kNetTypeAck) return 0;
     uint8_t again[kNetDatagramSize];
-    if (d.type == kNetTypePose) {
-        NetBuildPose(d.pose, again);
-        if (memcmp(again + 12, data + 12, 28) != 0) abort();  // type and pose, bit for bit
-    } else if (d.type == kNetTypeAck) {
-        NetBuildAck(again);
-        if (memcmp(again + 12, data + 12, 4) != 0) abort();
-    }
+    if (d.type == kNetTypePose) NetBuildPose(d.pose, again);
+    else NetBuildAck(again);
+    if (memcmp(again + 12, data + 12, d.type == kNetTypePose ? 28 : 4) != 0) abort();
     NetDatagram back;
-    if (NetRead(again, &back) != kNetAccepted) abort();
+    if (NetRead(again, &back) != kNetAccepted || back.type != d.type) abort();
     return 0;
 }
