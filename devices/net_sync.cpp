@@ -14,6 +14,7 @@
 #include "engine/core/message.h"
 #include "engine/core/sys.h"
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "platform/udp.h"
 
 namespace {
@@ -23,6 +24,9 @@ constexpr int kDefaultPort = 2700;
 constexpr int kDefaultTimeoutMs = 200;
 constexpr int kMaxTimeoutMs = 60000;
 constexpr int kPeerSlots = 4;
+// Datagrams one send or wait reads at most: a flood from the network holds
+// a frame no longer than this many reads (or the time-out).
+constexpr int kReadsPerCall = 1024;
 
 struct Peer {
     GVP_UdpAddress address;
@@ -35,6 +39,7 @@ struct Net {
     GVP_UdpAddress destination, self;
     int timeoutMs = kDefaultTimeoutMs;
     bool sendFailed = false;       // the first failure was reported
+    int readsLeft = 0;             // of this call's kReadsPerCall
     // Centre.
     bool alone = false;            // the side screens are away: no waiting
     Peer peers[kPeerSlots];        // who answered lately
@@ -112,24 +117,34 @@ const std::string &socket_error()
 }
 
 // One datagram of the exchange that arrives before `deadline` (a time of
-// now_ms()): the right size, the magic, not this program's own. Others are
-// counted and passed over. Returns 1, 0 when none came in time, -1 on an
+// now_ms()): the right size, the magic, not this program's own. This
+// program's own come back from every broadcast and are passed over; others
+// are counted. A signal does not end the wait, except a request to stop
+// when `stop_ends_wait`. Returns 1, 0 when none came in time, -1 on an
 // error.
-int receive_one(int64_t deadline, NetDatagram *d, GVP_UdpAddress *from)
+int receive_one(int64_t deadline, NetDatagram *d, GVP_UdpAddress *from, bool stop_ends_wait = false)
 {
     Net &n = g_net;
-    for (;;) {
+    for (; n.readsLeft > 0; n.readsLeft--) {
         int64_t left = deadline - now_ms();
         size_t size = 0;
         int r = n.receiver.receive(n.in, left > 0 ? (int)left : 0, &size, from);
-        if (r <= 0) return r;
+        if (r < 0) return r;
+        if (r == 0) {
+            bool stop = stop_ends_wait && GVP_signals_stop_requested();
+            if (left > 0 && now_ms() < deadline && !stop) continue;  // cut short by a signal
+            return 0;
+        }
+        if (*from == n.self) continue;
         std::span<const uint8_t> bytes(n.in, size < sizeof n.in ? size : sizeof n.in);
-        if (NetRead(bytes, d) != kNetAccepted || *from == n.self) {
+        if (NetRead(bytes, d) != kNetAccepted) {
             n.stats.ignored++;
             continue;
         }
+        n.readsLeft--;
         return 1;
     }
+    return 0;
 }
 
 void note_peer(const GVP_UdpAddress &from, int64_t when)
@@ -239,6 +254,7 @@ const NetStats &NetStatistics() { return g_net.stats; }
 int NetSendPose(const float position[3], const float angles[3])
 {
     if (!g_net.open) return -1;
+    g_net.readsLeft = kReadsPerCall;
     drop_stale();
     NetPose pose = pose_of(position, angles);
     NetBuildPose(pose, g_net.out);
@@ -252,6 +268,7 @@ int NetWaitAcks(int count)
 {
     Net &n = g_net;
     if (!n.open) return -1;
+    n.readsLeft = kReadsPerCall;
     int64_t deadline = now_ms() + (n.alone ? 0 : n.timeoutMs);
     int counted = 0;
     NetDatagram d;
@@ -284,12 +301,14 @@ int NetReceivePose(float position[3], float angles[3])
         n.last = pose_of(position, angles);
         n.haveLast = true;
     }
+    n.readsLeft = kReadsPerCall;
     int64_t deadline = now_ms() + n.timeoutMs;
     bool took = false;
     NetDatagram d;
     GVP_UdpAddress from;
-    // The first pose may be waited for; any queued behind it are newer.
-    while (receive_one(took ? now_ms() : deadline, &d, &from) == 1) {
+    // The first pose may be waited for (not when the program is to stop:
+    // the centre may be gone); any queued behind it are newer.
+    while (receive_one(took ? now_ms() : deadline, &d, &from, true) == 1) {
         if (d.type == kNetTypeAck) continue;
         bool other_centre = n.following && !(from == n.centre) && !n.centreLost;
         if (other_centre || !NetPoseIsFinite(d.pose)) {
@@ -301,6 +320,7 @@ int NetReceivePose(float position[3], float angles[3])
         n.following = took = true;
     }
     copy_pose(n.last, position, angles);
+    if (!took && GVP_signals_stop_requested()) return -1;
     if (!took) {
         if (!n.centreLost) {
             n.stats.waitsTimedOut++;

@@ -47,7 +47,7 @@ struct NetStats {
     int framesInStep = 0;     // centre: waits answered in full
     int framesAlone = 0;      // centre: waits that ended short
     int waitsTimedOut = 0;    // waits that lasted the whole time-out
-    int ignored = 0;          // wrong size, wrong magic, own, a second centre, not a number
+    int ignored = 0;          // wrong size or magic, a second centre's, not a number
     int sendFailures = 0;
 };
 const NetStats &NetStatistics();

@@ -9,11 +9,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+
+// "what: the system's reason", errno read before anything can change it.
+std::string reason(const char *what)
+{
+    int e = errno;
+    return std::string(what) + ": " + strerror(e);
+}
+
+} // namespace
+
 int GVP_PseudoTerminal::open()
 {
     close();
     auto fail = [this](const char *what) {
-        error_ = std::string(what) + ": " + strerror(errno);
+        error_ = reason(what);
         close();
         return -1;
     };
@@ -50,14 +61,14 @@ int GVP_PseudoTerminal::read(std::span<uint8_t> buffer, int timeout_ms)
     int r = poll(&p, 1, timeout_ms);
     if (r < 0 && errno == EINTR) return 0;
     if (r < 0) {
-        error_ = std::string("cannot wait: ") + strerror(errno);
+        error_ = reason("cannot wait");
         return -1;
     }
     if (r == 0) return 0;
     ssize_t n = ::read(master_, buffer.data(), buffer.size());
     if (n >= 0) return (int)n;
     if (errno == EAGAIN || errno == EINTR) return 0;
-    error_ = std::string("cannot read: ") + strerror(errno);
+    error_ = reason("cannot read");
     return -1;
 }
 
@@ -73,7 +84,7 @@ int GVP_PseudoTerminal::write(std::span<const uint8_t> bytes)
             pollfd p = {master_, POLLOUT, 0};
             poll(&p, 1, 100);
         } else {
-            error_ = std::string("cannot write: ") + strerror(errno);
+            error_ = reason("cannot write");
             return -1;
         }
     }

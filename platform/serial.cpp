@@ -75,16 +75,29 @@ GVP_SerialPort &GVP_SerialPort::operator=(GVP_SerialPort &&other) noexcept
         close();
         fd_ = other.fd_;
         path_ = std::move(other.path_);
-        error_ = std::move(other.error_);
+        set_error(other.error());
         pending_ = std::move(other.pending_);
         other.fd_ = -1;
     }
     return *this;
 }
 
+void GVP_SerialPort::set_error(const std::string &why)
+{
+    std::lock_guard<std::mutex> hold(error_lock_);
+    error_ = why;
+}
+
+std::string GVP_SerialPort::error() const
+{
+    std::lock_guard<std::mutex> hold(error_lock_);
+    return error_;
+}
+
 int GVP_SerialPort::fail(const char *what)
 {
-    error_ = std::string(what) + ": " + strerror(errno);
+    int e = errno;
+    set_error(std::string(what) + ": " + strerror(e));
     return -1;
 }
 
@@ -92,10 +105,10 @@ int GVP_SerialPort::open(const std::string &path, int baud)
 {
     close();
     path_ = path;
-    error_.clear();
+    set_error("");
     speed_t speed;
     if (!baud_code(baud, &speed)) {
-        error_ = "unsupported baud rate " + std::to_string(baud);
+        set_error("unsupported baud rate " + std::to_string(baud));
         return -1;
     }
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -105,7 +118,7 @@ int GVP_SerialPort::open(const std::string &path, int baud)
         int saved = errno;
         ::close(fd);
         if (saved == ENOTTY) {
-            error_ = "not a serial device";
+            set_error("not a serial device");
             return -1;
         }
         errno = saved;
@@ -115,7 +128,7 @@ int GVP_SerialPort::open(const std::string &path, int baud)
         int saved = errno;
         ::close(fd);
         if (saved == EWOULDBLOCK) {
-            error_ = "in use by another program";
+            set_error("in use by another program");
             return -1;
         }
         errno = saved;
@@ -163,7 +176,7 @@ int GVP_SerialPort::flush_pending()
 int GVP_SerialPort::write(std::span<const uint8_t> bytes, int timeout_ms)
 {
     if (fd_ < 0) {
-        error_ = "not open";
+        set_error("not open");
         return -1;
     }
     int flushed = flush_pending();
@@ -171,7 +184,7 @@ int GVP_SerialPort::write(std::span<const uint8_t> bytes, int timeout_ms)
         int ready = wait_for(fd_, POLLOUT, timeout_ms);
         if (ready < 0) return fail("cannot wait for the line");
         if (ready & (POLLERR | POLLHUP)) {
-            error_ = "the line was hung up";
+            set_error("the line was hung up");
             return -1;
         }
         flushed = flush_pending();
@@ -194,7 +207,7 @@ int GVP_SerialPort::write(std::span<const uint8_t> bytes, int timeout_ms)
                 timeout_ms = 0;
                 if (ready > 0 && !(ready & (POLLERR | POLLHUP))) continue;
                 if (ready > 0) {
-                    error_ = "the line was hung up";
+                    set_error("the line was hung up");
                     return -1;
                 }
             }
@@ -209,7 +222,7 @@ int GVP_SerialPort::write(std::span<const uint8_t> bytes, int timeout_ms)
 int GVP_SerialPort::read(std::span<uint8_t> buffer, int timeout_ms)
 {
     if (fd_ < 0) {
-        error_ = "not open";
+        set_error("not open");
         return -1;
     }
     if (buffer.empty()) return 0;
@@ -222,7 +235,7 @@ int GVP_SerialPort::read(std::span<uint8_t> buffer, int timeout_ms)
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             if (errno == EIO) {
-                error_ = "the line was hung up";
+                set_error("the line was hung up");
                 return -1;
             }
             return fail("cannot read");
@@ -235,7 +248,7 @@ int GVP_SerialPort::read(std::span<uint8_t> buffer, int timeout_ms)
     if (ready == 0) return 0;
     n = read_now();
     if (n == 0 && (ready & (POLLHUP | POLLERR))) {
-        error_ = "the line was hung up";
+        set_error("the line was hung up");
         return -1;
     }
     return n;

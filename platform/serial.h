@@ -3,6 +3,9 @@
 // wait longer than the caller allows and take a message whole or not at all;
 // reads wait at most a time-out. The port closes when its object goes.
 //
+// One thread may read while another writes (a reader thread and the frame);
+// opening, closing and moving a port are for when no other thread uses it.
+//
 // The cabinet's ports are named COM1, COM2, ... as on the original PC; each
 // name maps to a device path that the operator may change with the
 // environment variable VOLO_COMn (default /dev/ttyS0 for COM1, /dev/ttyS1
@@ -12,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +40,7 @@ public:
     bool is_open() const { return fd_ >= 0; }
     const std::string &path() const { return path_; }
     // Why the last open, write or read failed.
-    const std::string &error() const { return error_; }
+    std::string error() const;
 
     // Hands `bytes` to the line, waiting at most `timeout_ms` (0: not at
     // all) for the port to take them. Returns the count taken (all of them),
@@ -57,9 +61,11 @@ public:
 private:
     int flush_pending();
     int fail(const char *what);
+    void set_error(const std::string &why);
 
     int fd_ = -1;
     std::string path_;
+    mutable std::mutex error_lock_;
     std::string error_;
     std::vector<uint8_t> pending_;  // the unsent end of a message the driver took in part
 };

@@ -87,7 +87,8 @@ std::string GVP_udp_address_text(const GVP_UdpAddress &address)
 
 int GVP_UdpSocket::fail(const char *what)
 {
-    error_ = std::string(what) + ": " + strerror(errno);
+    int e = errno;
+    error_ = std::string(what) + ": " + strerror(e);
     return -1;
 }
 

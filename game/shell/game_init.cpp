@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "devices/motion_base.h"
+#include "devices/net_sync.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
 #include "engine/scene/camera.h"
@@ -110,7 +112,7 @@ void ApplyScreenRole()
     int role = game.options.screenRole;
     if (role == kScreenSingle) return;
     game.options.inputDevice = kInputKeyboardReduced;
-    // (The network starts here once it exists.)
+    NetStart();  // on failure it says why, and the screen runs alone
     float yaw = role == kScreenLeft ? kSideScreenYaw : role == kScreenRight ? -kSideScreenYaw : 0.0f;
     const float offset[3] = {0.0f, yaw, 0.0f};
     GV_chn_set_view_offset(game.view.channel, offset);
@@ -134,8 +136,7 @@ int GameInit()
     CameraTracksLoadAll();
     CreateOverlayObjects();
     CreateScreenFonts();
-    // (The motion base starts here, when the options ask for it, once it
-    // exists.)
+    if (game.options.motionBase) MotionBaseStart(game.options.motionPort);  // without it the game goes on
     if (game.options.inputDevice == kInputBoard) GciStart();
     ApplyScreenRole();
     GV_cam_set_field_of_view(v.camera, game.options.viewAngle * kDegreesToRadians);
@@ -153,9 +154,11 @@ void GameInitRoutine()
 int GameShutdown()
 {
     printf("SHUTDOWN-----------------------------------------------------\n");
-    // (The network stops, the music stops and the sound buffers are released
-    // here once they exist.)
+    if (game.options.screenRole != kScreenSingle) NetStop();
+    if (game.options.motionBase) MotionBaseStop();
     GciStop();
+    // (The music stops and the sound buffers are released here once they
+    // exist.)
     CatalogueFree();
     // (The track editor's data is released here once it exists.)
     ResetNodes();

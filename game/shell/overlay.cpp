@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "devices/net_sync.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
 #include "engine/core/sys.h"
@@ -146,8 +147,8 @@ int ChannelFinalRoutine(GV_Chn *, void *)
 {
     // (The sound effects' per-frame update runs here once they exist.)
     if (game.run.helpOn) ShowPicture("..\\junk\\help.bin", 0);
-    // (The centre screen sends its network frame here once the network
-    // exists.)
+    // The centre's frame is drawn: it waits for the side screens' answers.
+    if (game.options.screenRole == kScreenCentre) NetWaitAcks(2);
     return 0;
 }
 

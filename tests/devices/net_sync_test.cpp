@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -152,7 +154,6 @@ TEST_F(NetSync, CentreIgnoresItsOwnBroadcast)
     start();
     Peer peer(port);
     EXPECT_EQ(centre_frame([&] { peer.send(ack()); }), -1) << "its own pose counted as an answer";
-    EXPECT_GE(NetStatistics().ignored, 1);
     std::vector<uint8_t> got = peer.receive();
     NetDatagram d;
     ASSERT_EQ(NetRead(got, &d), kNetAccepted) << "the pose went out, " << got.size() << " bytes";
@@ -261,6 +262,30 @@ TEST_F(NetSync, SideKeepsItsLastPoseWithoutACentre)
     intruder.send(pose(30));
     capture_output([&] { EXPECT_EQ(NetReceivePose(position, angles), 0); });
     EXPECT_EQ(position[0], 30.0f);
+}
+
+// Junk arriving without pause does not hold a wait: each ends once its
+// time-out or its share of reads is spent.
+TEST_F(NetSync, FloodOfJunkDoesNotHoldTheWaits)
+{
+    set_timeout(100);
+    start();
+    std::atomic<bool> flooding = true;
+    std::thread flood([&] {
+        Peer junk(port);
+        std::vector<uint8_t> d = changed(pose(1), 0, 'X');
+        while (flooding) junk.out.send(d);
+    });
+    usleep(50000);
+    float position[3] = {}, angles[3] = {};
+    capture_output([&] {
+        EXPECT_EQ(NetReceivePose(position, angles), -1);
+        EXPECT_EQ(centre_frame([] {}), -1);
+        EXPECT_EQ(centre_frame([] {}), -1);
+    }).out;
+    flooding = false;
+    flood.join();
+    EXPECT_GT(NetStatistics().ignored, 100);
 }
 
 TEST_F(NetSync, FailedStartRunsAlone)
