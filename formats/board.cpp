@@ -145,11 +145,13 @@ int board_parse_key_map(std::string_view text, std::vector<BoardKeyMapping> *out
         if (!key || !board_find_value(text, key, &v)) continue;
         if (code == 0) {
             fmt_message(messages, FMT_ERROR, "gciLoadKeyParams: Something is royally screwed if this is happens\n");
+            fmt_message(messages, FMT_ERROR, "key.dat: \"%s\" names no key; remove its line\n", key);
             return -1;
         }
         int field = board_field_index(v);
         if (field < 0) {
             fmt_message(messages, FMT_ERROR, "gciLoadKeyParams: GciName is not on the list\n");
+            fmt_message(messages, FMT_ERROR, "key.dat: %s=%.40s: no report field has that name\n", key, v.c_str());
             return -1;
         }
         out->push_back({code, field});

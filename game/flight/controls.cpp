@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "game/flight/arcade_board.h"
 #include "game/flight/keyboard.h"
 #include "game/shell/game_state.h"
 #include "platform/joystick.h"
@@ -114,10 +115,7 @@ bool read_device(int device)
     switch (device) {
     case kInputSpaceball: read_spaceball(); return true;
     case kInputJoystick: return read_stick();
-    case kInputBoard:
-        // (The board's axes and buttons are copied here, under its lock,
-        // once the board exists.)
-        return true;
+    case kInputBoard: GciPollControls(); return true;
     case kInputKeyboard: read_keyboard(kFullStrength); return true;
     case kInputKeyboardReduced: read_keyboard(kReducedStrength); return true;
     default: return true;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "devices/motion_base.h"
 #include "engine/core/obi.h"
 #include "game/choreography/camera_tracks.h"
 #include "game/flight/controls.h"
@@ -29,9 +30,12 @@ ArcadeCycle g_cycle;
 
 void read_controls() { (g_cycle.readControls ? g_cycle.readControls : ReadControls)(); }
 
-// (The observer's pose goes to the motion base here, with the in-game flag,
-// once the motion base exists.)
-void send_motion_pose(int inGame) { (void)inGame; }
+// The observer's attitude to the motion base, with the in-game flag.
+void send_motion_pose(int inGame)
+{
+    const Observer &o = game.observer;
+    SendMotionPose(o.position[0], o.position[1], o.position[2], o.angles[0], o.angles[1], o.angles[2], inGame);
+}
 
 void level_out()
 {

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "devices/motion_base.h"
 #include "devices/music.h"
+#include "devices/net_sync.h"
 #include "devices/sound.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
@@ -14,6 +16,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/flight/arcade_board.h"
 #include "game/flight/craft.h"
 #include "game/shell/arcade_cycle.h"
 #include "game/shell/fatal_error.h"
@@ -121,7 +124,7 @@ void ApplyScreenRole()
     int role = game.options.screenRole;
     if (role == kScreenSingle) return;
     game.options.inputDevice = kInputKeyboardReduced;
-    // (The network starts here once it exists.)
+    NetStart();  // on failure it says why, and the screen runs alone
     float yaw = role == kScreenLeft ? kSideScreenYaw : role == kScreenRight ? -kSideScreenYaw : 0.0f;
     const float offset[3] = {0.0f, yaw, 0.0f};
     GV_chn_set_view_offset(game.view.channel, offset);
@@ -145,8 +148,8 @@ int GameInit()
     CameraTracksLoadAll();
     CreateOverlayObjects();
     CreateScreenFonts();
-    // (The motion base and the arcade I/O board start here, when their
-    // options ask for them, once they exist.)
+    if (game.options.motionBase) MotionBaseStart(game.options.motionPort);  // without it the game goes on
+    if (game.options.inputDevice == kInputBoard) GciStart();
     ApplyScreenRole();
     GV_cam_set_field_of_view(v.camera, game.options.viewAngle * kDegreesToRadians);
     if (CatalogueBuild() != 0) return refuse("the object catalogue could not be built");
@@ -163,7 +166,9 @@ void GameInitRoutine()
 int GameShutdown()
 {
     printf("SHUTDOWN-----------------------------------------------------\n");
-    // (The network stops here once it exists.)
+    if (game.options.screenRole != kScreenSingle) NetStop();
+    if (game.options.motionBase) MotionBaseStop();
+    GciStop();
     CdStop();
     SoundRelease();
     CatalogueFree();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "devices/net_sync.h"
 #include "devices/sound.h"
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
@@ -153,8 +154,8 @@ int ChannelFinalRoutine(GV_Chn *chn, void *)
 {
     SoundUpdate(chn, game.observer.instance);
     if (game.run.helpOn) ShowPicture("..\\junk\\help.bin", 0);
-    // (The centre screen sends its network frame here once the network
-    // exists.)
+    // The centre's frame is drawn: it waits for the side screens' answers.
+    if (game.options.screenRole == kScreenCentre) NetWaitAcks(2);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/music.h"
+#include "devices/net_sync.h"
 #include "devices/sound.h"
 #include "game/flight/craft.h"
 #include "game/flight/effects.h"
@@ -52,6 +53,22 @@ void atmosphere_step()
 {
     FogFlashStep();
     QueueBriefing();
+}
+
+// The three-screen cabinet: the centre sends the craft's pose; a side screen
+// takes the centre's pose as its own (or keeps its last one while the
+// centre is away), answers it, and keeps nothing of its own flight's
+// motion. A side screen whose network did not start flies alone.
+void network_step()
+{
+    Observer &o = game.observer;
+    int role = game.options.screenRole;
+    if (role == kScreenCentre) {
+        NetSendPose(o.position, o.angles);
+    } else if ((role == kScreenLeft || role == kScreenRight) && NetIsOpen()) {
+        if (NetReceivePose(o.position, o.angles) == 0) NetSendAck();
+        for (int k = 0; k < 3; k++) o.velocity[k] = o.angularVelocity[k] = 0.0f;
+    }
 }
 
 bool craft_at_rest()
@@ -119,8 +136,7 @@ int GameStep()
     TimedEventsStep();
     atmosphere_step();
     contact_step();
-    // (The screens of a three-screen cabinet exchange the craft's pose here
-    // once the network exists.)
+    network_step();
     SetViewerFromObserver();
     RunState &run = game.run;
     if (run.restartRequested) return kStepRestart;
