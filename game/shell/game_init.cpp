@@ -12,6 +12,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/choreography/vcr_mode.h"
 #include "game/flight/craft.h"
 #include "game/shell/arcade_cycle.h"
 #include "game/shell/fatal_error.h"
@@ -154,7 +155,7 @@ int GameShutdown()
     // (The network stops, the music stops and the sound buffers are released
     // here once they exist.)
     CatalogueFree();
-    // (The track editor's data is released here once it exists.)
+    if (game.options.vcrMode) VcrShutdown();
     ResetNodes();
     FrameTimeWindowFree();
     SaveHallOfFame();
