@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/scene/channel.h"
-#include "game/choreography/editor_text.h"
 #include "game/choreography/file_dialog.h"
 #include "game/choreography/metatrack.h"
 #include "game/choreography/vcr_bar.h"
@@ -349,7 +348,6 @@ void draw_pointer(float x, float y)
 int EditorSetup()
 {
     g_editor = Editor{};
-    EditorFontCreate();
     build_vcr_list();
     build_track_list();
     build_menus();
@@ -363,7 +361,6 @@ void EditorShutdown()
 {
     CloseFileDialog();
     g_editor = Editor{};
-    EditorFontFree();
 }
 
 PointerInput ReadEditorPointer()

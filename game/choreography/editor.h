@@ -9,7 +9,8 @@
 #include "game/choreography/menus.h"
 #include "game/choreography/widgets.h"
 
-// Builds the button lists, the menus and the bar. Returns 0.
+// Builds the button lists, the menus and the bar (the font is the editor
+// text's, made before). Returns 0.
 int EditorSetup();
 void EditorShutdown();
 

@@ -24,6 +24,7 @@ constexpr float kMarkIn[4] = {0.2f, 1.0f, 0.2f, 1.0f};
 constexpr float kMarkOut[4] = {1.0f, 0.5f, 0.1f, 1.0f};
 constexpr float kHead[4] = {1.0f, 0.1f, 0.1f, 1.0f};
 constexpr float kReadout[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kReadoutBack[4] = {0.0f, 0.0f, 0.0f, 0.5f};
 
 VcrBar g_bar = {};
 
@@ -67,7 +68,9 @@ void readout()
     int count = track ? (int)track->records.size() : 0;
     char text[64];
     snprintf(text, sizeof text, "%.2f s  record %d of %d", Vcr().playHead, RecordIndex(Vcr().playHead), count);
-    EditorText(text, kBarRect[2] - EditorTextWidth(text), kBarRect[3] + 0.02f, kReadout);
+    float w = EditorTextWidth(text), x = kBarRect[2] - w, y = kBarRect[3] + 0.02f;
+    FillRect(x - 0.01f, kBarRect[3] + 0.008f, kBarRect[2], y + EditorTextAscent() + 0.012f, kReadoutBack);
+    EditorText(text, x - 0.005f, y, kReadout);
 }
 
 } // namespace

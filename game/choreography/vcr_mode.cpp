@@ -3,6 +3,7 @@
 
 #include "game/choreography/actors.h"
 #include "game/choreography/editor.h"
+#include "game/choreography/editor_text.h"
 #include "game/choreography/metatrack.h"
 #include "game/choreography/vcr_player.h"
 #include "game/shell/display_queue.h"
@@ -13,6 +14,7 @@ int VcrStartup()
 {
     MetatrackNew(game.options.world);
     VcrReset();
+    EditorFontCreate();
     if (EditorSetup() != 0) return -1;
     ImportActorModels();
     game.options.godMode = 1;
@@ -26,6 +28,7 @@ void VcrShutdown()
     VcrReset();
     MetatrackFree();
     EditorShutdown();
+    EditorFontFree();
 }
 
 void VcrTick()

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/message.h"
+#include "engine/core/obi.h"
 #include "engine/core/sys.h"
 #include "game/choreography/actors.h"
 #include "game/choreography/metatrack.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr int kNoEnd = 100000;           // record index of "no mark out"
+constexpr int kNoEnd = 100000;
+constexpr int kPassedThrough = 1;          // intersection mask bit the segment tests pass through           // record index of "no mark out"
 constexpr float kMissileSpeed = 8000.0f;
 constexpr int kMissileDamage = 500;
 constexpr float kMissileTurnRate = 0.6f;
@@ -49,22 +51,25 @@ float loop_start() { return g_vcr.player.selectionLoop ? g_vcr.player.markIn : 0
 // The last record index the loop plays before it starts again.
 int loop_end() { return g_vcr.player.selectionLoop ? RecordIndex(g_vcr.player.markOut) : kNoEnd; }
 
-void report(const char *what, int index, const float position[3], const float angles[3])
+// A DETAIL line for each record played or recorded, for checking runs:
+// "vcr FRAME play|record TRACK RECORD position X Y Z angles P H R".
+void report(const char *what, int track, int index, const float position[3], const float angles[3])
 {
     int frame = 0;
     GV_sys_inq_frame_number(&frame);
-    G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE, "vcr %d %s %d position %.9g %.9g %.9g angles %.9g %.9g %.9g\n",
-          frame, what, index, position[0], position[1], position[2], angles[0], angles[1], angles[2]);
+    G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE,
+          "vcr %d %s %d %d position %.9g %.9g %.9g angles %.9g %.9g %.9g\n", frame, what, track, index, position[0],
+          position[1], position[2], angles[0], angles[1], angles[2]);
 }
 
 // A record flies the craft; its shot leaves from the craft.
-void drive_observer(const VcrRecord &r, int index, GV_Obi *target)
+void drive_observer(const VcrRecord &r, int track, int index, GV_Obi *target)
 {
     Observer &o = game.observer;
     std::copy(r.position, r.position + 3, o.position);
     std::copy(r.angles, r.angles + 3, o.angles);
     SyncCraftInstance();
-    report("play", index, o.position, o.angles);
+    report("play", track, index, o.position, o.angles);
     if (r.fired)
         LaunchMissile(r.position, r.angles, o.instance, target, kMissileSpeed, kMissileDamage, kMissileTurnRate,
                       kMissileTurnRate);
@@ -95,7 +100,7 @@ void single_track_step()
         if (i < 0 || i >= (int)track->records.size()) return;
     }
     if (i < 0) return;
-    drive_observer(track->records[size_t(i)], i, LockedTarget());
+    drive_observer(track->records[size_t(i)], CurrentTrackIndex(), i, LockedTarget());
 }
 
 // Every track with a record at the play head shows it: track 0 flies the
@@ -121,10 +126,11 @@ void all_tracks_step()
         const VcrRecord &r = records[size_t(i)];
         VcrActor &actor = actor_of(t);
         if (t == 0 && actor_kind(0) == VCR_KIND_NONE) {
-            drive_observer(r, i, nullptr);
+            drive_observer(r, 0, i, nullptr);
             continue;
         }
         PlaceActor(&actor, r);
+        report("play", (int)t, i, r.position, r.angles);
         if (r.fired) ActorFire(&actor, r);
     }
 }
@@ -141,7 +147,7 @@ void append_record()
     std::copy(o.angles, o.angles + 3, r.angles);
     r.fired = game.run.missileFired;
     track->records.push_back(r);
-    report("record", (int)track->records.size() - 1, r.position, r.angles);
+    report("record", CurrentTrackIndex(), (int)track->records.size() - 1, r.position, r.angles);
 }
 
 // Idle: the tracks are shown at the play head (the bar's scrubbing). An
@@ -195,6 +201,10 @@ int arm(int state)
     Metatrack &meta = CurrentMetatrack();
     for (size_t t = 0; t < meta.tracks.size(); t++)
         if (!meta.tracks[t].records.empty() && CreateActor(&actor_of(t), actor_kind(t)) != 0) result = -1;
+    // The racer that stands in for the player's flight is a ghost: the
+    // operator's craft starts where it does and flies through it.
+    if (state == kVcrRecordingActor && !g_vcr.actors.empty() && g_vcr.actors[0].instance)
+        GV_obi_set_isect_mask(g_vcr.actors[0].instance, kPassedThrough);
     return result;
 }
 
