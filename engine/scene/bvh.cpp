@@ -36,14 +36,20 @@ struct Box {
 };
 
 // Slab test of a ray against a box, within [0, t_max].
+// `inv` holds 1 / d per axis, 0 on an axis the ray runs parallel to (where
+// only the origin's side of the slab decides): no division by zero and no
+// 0 x infinity, so the test is also exact under floating-point traps.
 bool hits_box(const float lo[3], const float hi[3], const float o[3], const float inv[3], float t_max)
 {
     float t0 = 0.0f, t1 = t_max;
     for (int k = 0; k < 3; k++) {
+        if (inv[k] == 0.0f) {
+            if (o[k] < lo[k] || o[k] > hi[k]) return false;
+            continue;
+        }
         float a = (lo[k] - o[k]) * inv[k];
         float b = (hi[k] - o[k]) * inv[k];
         if (a > b) std::swap(a, b);
-        // NaN (0 * inf) leaves the bound unchanged.
         if (a > t0) t0 = a;
         if (b < t1) t1 = b;
         if (t0 > t1) return false;
@@ -172,7 +178,7 @@ bool GV_Bvh::intersect(const float o[3], const float d[3], float t_max, GV_BvhHi
 {
     if (nodes_.empty()) return false;
     float inv[3];
-    for (int k = 0; k < 3; k++) inv[k] = 1.0f / d[k];
+    for (int k = 0; k < 3; k++) inv[k] = std::fabs(d[k]) < 1e-20f ? 0.0f : 1.0f / d[k];
     float best = t_max;
     bool found = false;
     int stack[128];

@@ -7,6 +7,8 @@
 #include "devices/sound.h"
 #include "engine/core/obi.h"
 #include "game/flight/craft.h"
+#include "game/flight/destruction.h"
+#include "game/flight/object_state.h"
 #include "game/flight/segment_hit.h"
 #include "game/shell/game_state.h"
 #include "game/worlds/world_table.h"
@@ -17,10 +19,6 @@ namespace {
 constexpr float kProbeHalfLength = 300.0f, kProbeDrop = 30.0f;
 constexpr float kBounceDamping = 2.7f;
 constexpr float kScrapeInterval = 0.2f;
-// Object state blocks carry this tag in their first 8 bytes; word 6 holds
-// the damage the object does.
-constexpr double kStateBlockTag = 1e20;
-constexpr int kDamageWord = 6;
 
 void remember_pose()
 {
@@ -33,15 +31,8 @@ void remember_pose()
 // The damage value of an object with a state block, 0 without one.
 int damage_of(GV_Obi *object)
 {
-    int size = 0;
-    void *data = nullptr;
-    GV_obi_inq_sim_data(object, &size, &data);
-    if (!data || size < (kDamageWord + 1) * 4) return 0;
-    double tag;
-    int32_t damage;
-    memcpy(&tag, data, sizeof tag);
-    memcpy(&damage, (const char *)data + kDamageWord * 4, sizeof damage);
-    return tag == kStateBlockTag ? damage : 0;
+    const ObjectState *s = ObjectStateOf(object);
+    return s ? s->damage : 0;
 }
 
 void touch_record(const HitResult &hit)
@@ -51,8 +42,7 @@ void touch_record(const HitResult &hit)
     c.lastContact = *hit.record;
     if (hit.record->flags & kCatalogueRams) {
         DamageCraft(&game.observer, damage_of(hit.object));
-        // (The record's hit effect runs on the object here, with no shooter,
-        // once the effects exist.)
+        DispatchHitEffect(hit.record, hit.object, hit.point, hit.corners, nullptr);
     }
 }
 

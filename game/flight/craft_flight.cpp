@@ -12,6 +12,7 @@
 #include "game/flight/controls.h"
 #include "game/flight/craft.h"
 #include "game/flight/projectiles.h"
+#include "game/flight/targeting.h"
 #include "game/shell/frame_time_window.h"
 #include "game/shell/game_state.h"
 #include "game/worlds/world_table.h"

@@ -9,6 +9,7 @@
 #include "engine/render/hw.h"
 #include "engine/scene/fog.h"
 #include "game/flight/controls.h"
+#include "game/flight/threats/threats.h"
 #include "game/shell/game_state.h"
 
 namespace {
@@ -152,12 +153,8 @@ void desk_key(int code)
     case kCodeP: toggle(run.freezeFlight); break;
     case kCodeO: toggle(run.freezeThreats); break;
     case kCodeS: run.restartRequested = 1; break;
-    case kCodeQ:
-        // (A tank starts on a demonstration path here once the threats exist.)
-        break;
-    case kCodeM:
-        // (A test plane with one waypoint is made here once the threats exist.)
-        break;
+    case kCodeQ: DeskTank(); break;
+    case kCodeM: DeskPlane(); break;
     default: break;
     }
 }

@@ -63,17 +63,19 @@ const CatalogueRecord *SegmentHit(HitResult *result, const float from[3], const 
     result->object = anyName || !rec || (rec->flags & kCatalogueOwnName) ? level : GVI_obi_parent(level);
     if (!result->object) result->object = level;
     memcpy(result->plane, r.plane, sizeof result->plane);
+    memcpy(result->corners, r.corners, sizeof result->corners);
     result->distance = r.distance;
+    float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int k = 0; k < 3; k++) result->point[k] = length > 0.0f ? from[k] + d[k] * (r.distance / length) : from[k];
 
+    // Fixed world geometry (placed at the origin, unturned) has no point of
+    // its own to report; the point where the segment met it stays filled.
     float position[3], rotation[3];
     GV_obi_inq_position(result->object, position);
     GV_obi_inq_rotation(result->object, rotation);
     bool fixed = true;
     for (int k = 0; k < 3; k++) fixed = fixed && position[k] == 0.0f && rotation[k] == 0.0f;
-    if (fixed) return rec;
-    float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-    float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    for (int k = 0; k < 3; k++) result->point[k] = from[k] + d[k] * (r.distance / length);
-    result->hasPoint = 1;
+    result->hasPoint = !fixed;
     return rec;
 }

@@ -11,8 +11,9 @@ struct HitResult {
     GV_Obi *object;                 // the instance the record stands for
     const CatalogueRecord *record;  // null when no record matches
     int hasPoint;                   // 0 for fixed world geometry (placed at the origin, unturned)
-    float point[3];
+    float point[3];                 // where the segment met it (for fixed geometry too)
     float plane[4];                 // the polygon hit: unit normal n and d, n . p + d the signed distance
+    float corners[3][3];            // the triangle hit, world coordinates
     float distance;                 // from `from` to the hit
 };
 

@@ -14,11 +14,13 @@
 #include "engine/render/texmem.h"
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/flight/targeting.h"
 #include "game/shell/bitmap_font.h"
 #include "game/shell/draw2d.h"
 #include "game/shell/game_state.h"
 #include "game/shell/mission_overlay.h"
 #include "game/shell/picture.h"
+#include "game/shell/radar.h"
 
 namespace {
 
@@ -84,8 +86,8 @@ void CreateOverlayObjects()
 {
     overlay_object("HUD2D", 1, InGameOverlay);
     overlay_object("HUD3D", 0, PathDots);
-    // (The target list and the radar list are emptied here once targeting
-    // exists.)
+    ClearTargets();
+    ClearRadar();
 }
 
 void CreateHud3D()
@@ -128,9 +130,13 @@ int CompassStep(GV_Obi *obi, void *)
 void OverlayUpdate()
 {
     Begin2D();
-    // (Target selection, the radar of the reported threats and projectiles,
-    // the lock reticle and the emptying of both lists run here once targeting
-    // exists; the radar is drawn by DrawRadar.)
+    SelectTarget();
+    int reports = 0;
+    const RadarEntry *radar = RadarReports(&reports);
+    DrawRadar(radar, reports);
+    LockStep();
+    ClearTargets();
+    ClearRadar();
 }
 
 void DrawStatistics()

@@ -5,7 +5,9 @@
 
 #include "devices/sound.h"
 #include "game/flight/craft.h"
+#include "game/flight/effects.h"
 #include "game/flight/fog_flash.h"
+#include "game/flight/portal.h"
 #include "game/shell/briefing.h"
 #include "game/shell/game_state.h"
 #include "game/shell/mission.h"
@@ -109,7 +111,7 @@ int RunMode() { return g_run.mode; }
 int GameStep()
 {
     UpdateCurrentWorld();
-    // (The effects step runs here once the effects exist.)
+    EffectsStep();
     MissionStep();
     UpdateCraftEffects();
     UpdateCraftEnergy();
@@ -126,8 +128,7 @@ int GameStep()
         run.playState = kPlayRunning;
         game.observer.controlsEnabled = 1;
     }
-    if (run.portalReached) {
-        run.portalReached = 0;
+    if (TakePortalReached()) {
         run.score += kPortalBonus;
         return kStepAccomplished;
     }
@@ -137,7 +138,7 @@ int GameStep()
 int PlaybackStep(int withCraft)
 {
     UpdateCurrentWorld();
-    // (The effects step runs here once the effects exist.)
+    EffectsStep();
     UpdateCraftEffects();
     UpdateCraftEnergy();
     TimedEventsStep();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "game/flight/effects.h"
 #include "game/shell/hall_of_fame.h"
 #include "game/shell/overlay_text.h"
 #include "game/worlds/texture_bank.h"
@@ -27,16 +28,14 @@ int LoadCommonJunk()
     LoadNamedTexture("GVU_TRAIL_TEXTURE", "..\\junk\\gv_trail.rgb");
     LoadNamedTexture("GVU_SMOKE_TEXTURE", "..\\junk\\gv_smoke.rgb");
     Issue("import file=tank.flt name=TANK geometry=on structure=on scale=(0.9, 0.9, 0.9 )");
-    // (The explosion and fire sprites are defined here once the effects exist,
-    // followed by the overlay's set-up.)
+    LoadEffectSprites();
     Issue("import file=f22.flt name=F22 scale=(1.2,1.2,1.2)");
     Issue("import file=heli.flt name=HELI structure=on geometry=on ");
     Issue("import file=patr.flt name=PATRIOT");
     Issue("import file=patrmisl.flt name=PATRMISL scale=(0.8, 0.8, 0.8)");
     Issue("import file=parab.flt name=PARABOLA structure=on scale=(0.4, 0.4, 0.4)");
     Issue("import file=6misl.flt name=STALINE structure=on");
-    // (The near-miss burst, its model and its sequence, is loaded here once
-    // the effects exist.)
+    LoadBurst();
     Issue("import file=racep.flt name=VEHICLEA");
     LoadNamedTexture("CNTDOWN", "dig000.3df");
     g_common.countdown = SequenceLoad("CNTDOWN", "DIG000.3df", 10);
@@ -54,6 +53,7 @@ Sequence *CountdownSequence() { return g_common.countdown; }
 
 void FreeCommonJunk()
 {
+    FreeEffects();
     SequenceFree(g_common.countdown);
     g_common.countdown = nullptr;
 }

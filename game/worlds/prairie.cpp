@@ -10,6 +10,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "game/flight/craft.h"
+#include "game/flight/threats/threats.h"
 #include "game/shell/game_state.h"
 #include "game/worlds/texture_bank.h"
 #include "game/worlds/texture_sequence.h"
@@ -130,6 +131,78 @@ void prairie_air()
     GV_lsr_set_ambient(game.view.light, ambient);
 }
 
+// A tank driving a closed route: the points, then the mark that sends it
+// round again.
+template <int N>
+void route_tank(const positions::Point2 (&route)[N], const positions::Angles &rotation)
+{
+    float points[N + 1][2];
+    for (int i = 0; i < N; i++) points[i][0] = (float)route[i].x, points[i][1] = (float)route[i].z;
+    points[N][0] = kPathRestart, points[N][1] = 0.0f;
+    const float r[3] = {(float)rotation.x, (float)rotation.y, (float)rotation.z};
+    SetTankPath(CreateTank(kTankPath, 400.0f), points, N + 1, r, 0);
+}
+
+Waypoint waypoint_at(const positions::Point3 &p)
+{
+    Waypoint w = {};
+    w.point[0] = (float)p.x, w.point[1] = (float)p.y, w.point[2] = (float)p.z;
+    return w;
+}
+
+// A helicopter created at its first waypoint, turned to `rotation`, flying
+// its route.
+void route_helicopter(const Waypoint *route, int count, const positions::Angles &rotation)
+{
+    const float r[3] = {(float)rotation.x, (float)rotation.y, (float)rotation.z};
+    SetHelicopterWaypoints(CreateHelicopter(route[0].point, r), route, count);
+}
+
+// Helicopter 1 flies its five points and comes round again: its last
+// waypoint jumps back to the second one.
+void helicopter_one()
+{
+    using namespace positions;
+    constexpr int n = sizeof kHelicopter1Route / sizeof kHelicopter1Route[0];
+    Waypoint route[n + 1];
+    for (int i = 0; i < n; i++) route[i] = waypoint_at(kHelicopter1Route[i]);
+    route[0].look[0] = (float)kHelicopterRotation.x;
+    route[0].look[1] = (float)kHelicopterRotation.y;
+    route[0].look[2] = (float)kHelicopterRotation.z;
+    route[n] = Waypoint{};
+    route[n].flags = kWaypointJump;
+    route[n].value = 1.0f;
+    route_helicopter(route, n + 1, kHelicopterRotation);
+}
+
+void place_threats()
+{
+    using namespace positions;
+    const Heading2 &patriot = kPatriots[0];
+    CreatePatriot((float)patriot.at.x, (float)patriot.at.z, (float)patriot.heading);
+    route_tank(kTankRouteA, kTankRouteARotation);
+    helicopter_one();
+    route_tank(kTankRouteB, kTankRouteBRotation);
+    CreateParabola((float)kParabola.at.x, (float)kParabola.at.z, (float)kParabola.heading);
+    for (const Point3 &hover : {kHelicopter2, kHelicopter3}) {
+        Waypoint w = waypoint_at(hover);
+        route_helicopter(&w, 1, kHelicopterRotation);
+    }
+    for (const Patrol &p : kTankPatrols) {
+        GV_Obi *tank = CreateTank(kTankRoam, (float)p.speed);
+        SetTankArea(tank, (float)p.a.x, (float)p.a.z, (float)p.b.x, (float)p.b.z);
+    }
+}
+
+// The second patriot and the two launchers in the fields.
+void place_field_launchers()
+{
+    using namespace positions;
+    const Heading2 &patriot = kPatriots[1];
+    CreatePatriot((float)patriot.at.x, (float)patriot.at.z, (float)patriot.heading);
+    for (const Launcher &l : kFieldLaunchers) CreateStaline((float)l.at.x, (float)l.at.z, (float)l.raised);
+}
+
 } // namespace
 
 int PopulatePrairie()
@@ -150,10 +223,14 @@ int PopulatePrairie()
     row.ground = nullptr;
     GV_sur_inq_by_name(row.groundName, &row.ground);
     game.run.freezeFlight = 0;
-    // (The sound events, the farm ambush, the hey figure, the threats, the
-    // blimp's flight, the trees and towers by complexity, the shadows, the
-    // finish marker and the masts are placed here once the prairie's
-    // behaviour, the threats and the effects exist.)
+    // (The sound events, the farm ambush and the hey figure are placed here
+    // once the prairie's behaviour exists.)
+    place_threats();
+    // (The blimp's flight is installed here once the prairie's behaviour
+    // exists.)
+    place_field_launchers();
+    // (The trees and towers by complexity, the shadows, the finish marker
+    // and the masts are placed here once the prairie's behaviour exists.)
     place_craft_at_start();
     prairie_air();
     // (The ambient sounds, the billboard, the power buoys and the fuel

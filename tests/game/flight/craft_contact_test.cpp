@@ -6,6 +6,7 @@
 
 #include "craft_fixture.h"
 #include "game/flight/fog_flash.h"
+#include "game/flight/object_state.h"
 #include "game/flight/segment_hit.h"
 
 namespace {
@@ -16,15 +17,19 @@ protected:
     void SetUp() override
     {
         CraftTest::SetUp();
-        static const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-        static GV_Obd *slab = test_box_definition("SLAB", 1000.0f, grey);
-        ground = test_instance(slab, 0.0f, -1000.0f, 0.0f);
-        GV_scn_add_object(game.view.scene, ground);
+        make_ground();
     }
     void TearDown() override
     {
         GV_obi_free(ground);
         CraftTest::TearDown();
+    }
+    void make_ground()
+    {
+        static const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        static GV_Obd *slab = test_box_definition("SLAB", 1000.0f, grey);
+        ground = test_instance(slab, 0.0f, -1000.0f, 0.0f);
+        GV_scn_add_object(game.view.scene, ground);
     }
     // A contact step after the first (which only remembers the pose).
     static void contact(float dt = kFrame)
@@ -84,30 +89,32 @@ TEST_F(Contact, PushOutBounceAndScrape)
 // that reports contact silences the scrape.
 TEST_F(Contact, CataloguedObjectsAndTheWorldHook)
 {
-    struct StateBlock {
-        double tag;
-        int32_t words[1438];
-    };
-    static StateBlock block;
-    block.tag = 1e20;
-    block.words[4] = 1000;  // word 6: the damage dealt on collision
+    // A helicopter (a record that rams): the craft takes its collision
+    // damage (none without a state block) and the helicopter burns away,
+    // scoring nothing.
     struct Case {
         const char *name;
         bool withBlock;
         uint32_t flags;
         int energy;
+        bool burns;
     } cases[] = {
-        {"SLAB", false, kContactTouched, kMaxEnergy},
-        {"PRATER", false, kContactTouched | kContactCatalogued, kMaxEnergy},
-        {"HELI", true, kContactTouched | kContactCatalogued, kMaxEnergy - 1000},
-        {"HELI", false, kContactTouched | kContactCatalogued, kMaxEnergy},
+        {"SLAB", false, kContactTouched, kMaxEnergy, false},
+        {"PRATER", false, kContactTouched | kContactCatalogued, kMaxEnergy, false},
+        {"HELI", false, kContactTouched | kContactCatalogued, kMaxEnergy, true},
+        {"HELI", true, kContactTouched | kContactCatalogued, kMaxEnergy - 1000, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         GV_obi_set_name(ground, c.name);
-        GV_obi_set_sim_data(ground, c.withBlock ? sizeof block : 0, c.withBlock ? &block : nullptr);
+        if (c.withBlock) {
+            ObjectState *s = NewObjectState();
+            s->damage = 1000;
+            GV_obi_set_sim_data(ground, (int)kObjectStateBytes, s);
+        }
         game.observer.energy = kMaxEnergy;
         game.observer.effectState = kEffectNone;
+        game.run.score = 0;
         place(0, 20, 0, -0.2f, 0);
         contact();
         EXPECT_EQ(Craft().contactFlags, c.flags);
@@ -115,8 +122,13 @@ TEST_F(Contact, CataloguedObjectsAndTheWorldHook)
         if (c.flags & kContactCatalogued) {
             EXPECT_STREQ(Craft().lastContact.name, c.name);
         }
+        int valid = 0;
+        GV_obi_inq_valid(ground, &valid);
+        EXPECT_EQ(valid, !c.burns);
+        EXPECT_EQ(game.run.score, 0);
+        if (!valid) make_ground();
     }
-    GV_obi_set_sim_data(ground, 0, nullptr);
+    GV_obi_set_name(ground, "PRATER");
 
     // A hook that lifted a probe end: its flags join, and no scrape sound.
     WorldRow(kPrairie).Contact = [](float *, float *) { return (int)kContactGroundEnd1; };

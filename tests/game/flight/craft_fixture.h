@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/message.h"
+#include "engine/core/settings.h"
 #include "engine/core/obi.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/fog.h"
@@ -51,6 +52,7 @@ protected:
     {
         GV_obi_free(game.observer.instance);
         game.observer.instance = nullptr;
+        ClearWorld();  // what the craft launched
         for (int i = 0; i < GVP_JOY_VIRTUAL; i++) *GVP_joy_virtual(i) = GVP_JoyState{};
         CatalogueFree();
     }
@@ -77,11 +79,13 @@ protected:
     static std::string details(F run)
     {
         setenv("G_ENV_MSG_VERBOSITY", "DETAIL", 1);
+        GVI_settings_read();  // settings are otherwise read once, on first use
         G_msg_init_from_env();
         testing::internal::CaptureStdout();
         run();
         std::string out = testing::internal::GetCapturedStdout();
         unsetenv("G_ENV_MSG_VERBOSITY");
+        GVI_settings_read();
         G_msg_init_from_env();
         return out;
     }
@@ -105,6 +109,7 @@ private:
         GV_scn_set_fog(v.scene, v.fog);
         static const float white[4] = {1, 1, 1, 1};
         test_box_definition("VEHICLEA", 50.0f, white);
+        test_box_definition("MISSILE", 10.0f, white);
         return v;
     }
 };

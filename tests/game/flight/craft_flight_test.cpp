@@ -176,43 +176,53 @@ TEST_F(Flight, SpeedCap)
 // run hostile. The first press with the run not yet hostile launches nothing.
 TEST_F(Flight, MissilesAndBulletsOfARun)
 {
-    int before = WeaponRequestsMade().missiles;
-    KeyEvent(kCtrl, 1);
-    fly();
-    KeyEvent(kCtrl, 0);
-    fly();
-    EXPECT_EQ(WeaponRequestsMade().missiles, before) << "not hostile yet";
-    EXPECT_EQ(game.run.hostile, 1);
-    for (int press = 2; press <= 10; press++) {
+    std::string out = details([] {
         KeyEvent(kCtrl, 1);
         fly();
-        EXPECT_EQ(game.run.missileFired, 1);
         KeyEvent(kCtrl, 0);
         fly();
-        EXPECT_EQ(game.run.missileFired, 0);
-    }
-    EXPECT_EQ(WeaponRequestsMade().missiles, before + 9);
+    });
+    EXPECT_EQ(count(out, "missile launched"), 0) << "not hostile yet";
+    EXPECT_EQ(game.run.hostile, 1);
+    out = details([] {
+        for (int press = 2; press <= 10; press++) {
+            KeyEvent(kCtrl, 1);
+            fly();
+            EXPECT_EQ(game.run.missileFired, 1);
+            KeyEvent(kCtrl, 0);
+            fly();
+            EXPECT_EQ(game.run.missileFired, 0);
+        }
+    });
+    EXPECT_EQ(count(out, "missile launched by VEHICLEA"), 9);
     game.run.hostile = 0;
-    KeyEvent(kCtrl, 1);
-    fly();
-    fly();  // held: no new press
-    KeyEvent(kCtrl, 0);
+    out = details([] {
+        KeyEvent(kCtrl, 1);
+        fly();
+        fly();  // held: no new press
+        KeyEvent(kCtrl, 0);
+    });
     EXPECT_EQ(Craft().missilesThisRun, 11);
-    EXPECT_EQ(WeaponRequestsMade().missiles, before + 9) << "the 11th press launches nothing";
+    EXPECT_EQ(count(out, "missile launched"), 0) << "the 11th press launches nothing";
     EXPECT_EQ(game.run.hostile, 1);
 
-    int bullets = WeaponRequestsMade().bullets;
-    KeyEvent(kSpace, 1);
-    for (int n = 0; n < 405; n++) fly();
-    KeyEvent(kSpace, 0);
-    EXPECT_EQ(WeaponRequestsMade().bullets, bullets + 400);
+    // Frames 0.25 s apart, so that the bullets' shared interval of 0.2 s
+    // never holds one back.
+    out = details([] {
+        KeyEvent(kSpace, 1);
+        for (int n = 0; n < 405; n++) fly(0.25f);
+        KeyEvent(kSpace, 0);
+    });
+    EXPECT_EQ(count(out, "bullet fired by VEHICLEA"), 400);
 
     // A new mission gives a new allowance.
     game.run.missionStart = game.now;
-    KeyEvent(kCtrl, 1);
-    fly();
+    out = details([] {
+        KeyEvent(kCtrl, 1);
+        fly();
+    });
     EXPECT_EQ(Craft().missilesThisRun, 1);
-    EXPECT_EQ(WeaponRequestsMade().missiles, before + 10);
+    EXPECT_EQ(count(out, "missile launched by VEHICLEA"), 1);
 }
 
 // Frozen flight moves nothing; with controls disabled the keys are ignored

@@ -3,93 +3,11 @@
 // level, screenshots from the craft, and a dive into the ground that
 // bounces and asks for the scrape sound.
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "formats/png.h"
-#include "tests/game/program_runner.h"
+#include "scripted_flight.h"
 
 namespace {
-
-// Play begins with the arcade cycle: the gun (Space) held on the start
-// screen starts a game on frame 10, and the controls come on when the
-// countdown has ended; the scripts' frame 1 is the program's frame 136.
-constexpr int kPlayStart = 135;
-const char kStartGame[] = "10 key 83 1\n12 key 83 0\n";
-
-// A script with every frame moved on by kPlayStart.
-std::string shifted(const std::string &script)
-{
-    std::istringstream in(script);
-    std::string line, out;
-    while (std::getline(in, line)) {
-        size_t space = line.find(' ');
-        out += std::to_string(std::stoi(line.substr(0, space)) + kPlayStart) + line.substr(space) + "\n";
-    }
-    return out;
-}
-
-struct Pose {
-    float position[3], angles[3], velocity[3];
-    int energy;
-};
-
-struct Flight {
-    int status = -1;
-    std::string out, err;
-    std::map<int, Pose> poses;  // by frame
-    // Frames of play in which a line containing `what` was printed (the
-    // frame of the pose line before it).
-    std::vector<int> frames_of(const std::string &what) const
-    {
-        std::vector<int> frames;
-        std::istringstream in(out);
-        std::string line;
-        int frame = 0;
-        while (std::getline(in, line)) {
-            if (sscanf(line.c_str(), "GV: craft %d ", &frame) == 1) {
-                frame -= kPlayStart;
-                continue;
-            }
-            if (line.find(what) != std::string::npos) frames.push_back(frame);
-        }
-        return frames;
-    }
-    const Pose &at(int frame) const
-    {
-        static const Pose none = {};
-        auto it = poses.find(frame);
-        return it == poses.end() ? none : it->second;
-    }
-};
-
-// Starts a game and runs `frames` frames of play at 30 per second with the
-// input script `script`, screenshots every 15 frames into `shots` (with %d,
-// the program's frame numbers) when given.
-Flight fly(const std::string &name, const std::string &script, int frames, const std::string &shots = "")
-{
-    std::string path = testing::TempDir() + "volo_" + name + "_" + std::to_string(getpid()) + ".txt";
-    std::ofstream(path) << kStartGame << shifted(script);
-    Flight f;
-    std::string env = "G_ENV_MSG_VERBOSITY=DETAIL GV_ENV_CLOCK_STEP=0.0333333 GV_ENV_FRAME_LIMIT=" +
-                      std::to_string(frames + kPlayStart) + " GV_ENV_INPUT_SCRIPT=" + path;
-    if (!shots.empty()) env += " GV_ENV_SCREENSHOT_EVERY=15 GV_ENV_SCREENSHOT=" + shots;
-    f.status = run_game(env + " " + kVolo, &f.out, &f.err);
-    std::remove(path.c_str());
-    std::istringstream in(f.out);
-    std::string line;
-    while (std::getline(in, line)) {
-        int frame;
-        Pose p;
-        if (sscanf(line.c_str(), "GV: craft %d position %f %f %f angles %f %f %f velocity %f %f %f energy %d", &frame,
-                   &p.position[0], &p.position[1], &p.position[2], &p.angles[0], &p.angles[1], &p.angles[2],
-                   &p.velocity[0], &p.velocity[1], &p.velocity[2], &p.energy) == 11)
-            f.poses[frame - kPlayStart] = p;
-    }
-    EXPECT_EQ(f.frames_of("GV: sound 16 once on VEHICLEA"), std::vector<int>{0}) << "the countdown's end moved";
-    return f;
-}
 
 // Throttle up while lifting the nose a little, turn right, lift it again,
 // throttle off: with the keyboard (Shift, arrows) ...
@@ -197,10 +115,10 @@ TEST(Flights, StickFlightInThePrairie)
     Flight f = fly("stick", kStickFlight, 180);
     expect_the_flight(f);
     // The game's first missile press launches nothing: it makes the run
-    // hostile (the threats hold their fire until then).
-    EXPECT_EQ(f.frames_of("GV: missile requested"), std::vector<int>{100});
-    std::vector<int> bullets = f.frames_of("GV: bullet requested");
-    EXPECT_EQ(bullets, (std::vector<int>{44, 45, 46, 47, 48, 49}));
+    // hostile (the threats hold their fire until then). Bullets leave at
+    // most every 0.2 s: one in the six frames the trigger is held.
+    EXPECT_EQ(f.frames_of("GV: missile launched by VEHICLEA"), std::vector<int>{100});
+    EXPECT_EQ(f.frames_of("GV: bullet fired by VEHICLEA"), std::vector<int>{44});
 }
 
 // Nose down at full throttle into the ground: the craft bounces off it and
