@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "engine/core/obi.h"
-#include "engine/media/trail.h"
 #include "engine/scene/scene.h"
 #include "game/flight/angles.h"
+#include "game/flight/effects.h"
 #include "game/flight/projectiles.h"
+#include "game/flight/targeting.h"
+#include "game/flight/threats/threat_common.h"
 #include "game/shell/game_state.h"
 #include "game/worlds/world_loading.h"
 
@@ -21,21 +23,14 @@ constexpr float kMissileTurnRate = 0.6f;
 // The tank's gun.
 constexpr float kMuzzleReach = 0.6f;      // of the tank's length, ahead of its origin
 constexpr float kShellSpeed = 10000.0f;
+constexpr float kMuzzleFlash = 200.0f;
 constexpr int kShellDamage = 450;
 constexpr float kRotorStep = 1.0f;        // radians a frame
 
 struct Actors {
-    float tankBox[3] = {};                // measured once from the model
+    GroundFollow recordedTank = {};       // the craft flown as a tank: the model's box
 };
 Actors g_actors;
-
-void box_size(GV_Obi *obi, float size[3])
-{
-    float box[6] = {};
-    int status = 0;
-    GV_obi_inq_bounding_box(obi, box, &status);
-    for (int k = 0; k < 3; k++) size[k] = box[3 + k] - box[k];
-}
 
 GV_Obi *instance_of(const char *definition)
 {
@@ -49,24 +44,14 @@ GV_Obi *instance_of(const char *definition)
 // The plane's two trails, one behind each nozzle.
 void add_trails(GV_Obi *plane)
 {
-    const char *names[2] = {"TRAIL_L", "TRAIL_R"};
-    const float offsets[2][3] = {{18.0f, -6.0f, 150.0f}, {-18.0f, -6.0f, 150.0f}};
-    const float colour[4] = {1.0f, 0.9f, 1.0f, 1.0f};
-    for (int side = 0; side < 2; side++) {
-        GV_Obi *trail = nullptr;
-        if (GVU_trail_create(&trail) != 0 || !trail) continue;
-        GV_obi_set_name(trail, names[side]);
-        GVU_trail_set_style(trail, 2);
-        GVU_trail_set_width(trail, 13.0f);
-        GVU_trail_set_roll(trail, 0.0f);
-        GVU_trail_set_point_merging(trail, 0);
-        GVU_trail_set_offset(trail, offsets[side]);
-        GVU_trail_set_length(trail, 20);
-        GVU_trail_set_color(trail, colour);
-        GVU_trail_set_source(trail, plane);
-        GV_scn_add_object(game.view.scene, trail);
-        GVU_trail_set_active(trail, 1);
-    }
+    static const float left[3] = {18.0f, -6.0f, 150.0f}, right[3] = {-18.0f, -6.0f, 150.0f};
+    ContrailOf(plane, left, "TRAIL_L");
+    ContrailOf(plane, right, "TRAIL_R");
+}
+
+void follow_ground(GroundFollow *g, float position[3], float angles[3])
+{
+    FollowGround(g, position, angles, std::sin(angles[1]), std::cos(angles[1]));
 }
 
 void turn_rotor(VcrActor *actor)
@@ -83,10 +68,12 @@ void tank_fire(VcrActor *actor, const VcrRecord &record)
     GV_obi_inq_rotation_x(actor->barrel, &barrel);
     GV_obi_inq_rotation_y(actor->turret, &turret);
     const float aim[3] = {record.angles[0] + barrel, record.angles[1] + turret, record.angles[2]};
-    float reach = actor->box[2] * kMuzzleReach;
+    float reach = actor->ground.box[2] * kMuzzleReach;
     const float muzzle[3] = {record.position[0] - std::sin(aim[1]) * reach,
                              record.position[1] + std::sin(aim[0]) * reach,
                              record.position[2] - std::cos(aim[1]) * reach};
+    Explosion(muzzle, kMuzzleFlash, -1);
+    SmokePuff(muzzle[0], muzzle[1], muzzle[2], 1.0f);
     FireBullet(muzzle, aim, actor->instance, kShellSpeed, kShellDamage, kSoundTankGun);
 }
 
@@ -100,7 +87,7 @@ void ImportActorModels()
     Issue("import file=heli.flt name=HELICO structure=on geometry=on ");
     GV_Obi *tank = nullptr;
     if (GV_obi_create_by_name("TANK", &tank) == 0 && tank) {
-        box_size(tank, g_actors.tankBox);
+        BoxSize(tank, g_actors.recordedTank.box);
         GV_obi_free(tank);
     }
 }
@@ -123,7 +110,7 @@ int CreateActor(VcrActor *actor, int kind)
     if (kind == VCR_KIND_PLANE) add_trails(actor->instance);
     if (kind == VCR_KIND_HELICO) GV_obi_inq_by_path(actor->instance, ".../hblade", &actor->rotor);
     if (kind == VCR_KIND_TANK) {
-        box_size(actor->instance, actor->box);
+        BoxSize(actor->instance, actor->ground.box);
         GV_obi_inq_by_path(actor->instance, ".../trt", &actor->turret);
         GV_obi_inq_by_path(actor->instance, ".../barrel", &actor->barrel);
     }
@@ -135,7 +122,7 @@ void PlaceActor(VcrActor *actor, const VcrRecord &record)
     if (!actor->instance) return;
     float position[3] = {record.position[0], record.position[1], record.position[2]};
     float angles[3] = {record.angles[0], record.angles[1], record.angles[2]};
-    if (actor->kind == VCR_KIND_TANK) FollowGroundAsTank(position, angles);
+    if (actor->kind == VCR_KIND_TANK) follow_ground(&actor->ground, position, angles);
     GV_obi_set_position(actor->instance, position);
     GV_obi_set_rotation(actor->instance, angles);
     if (actor->kind == VCR_KIND_HELICO) turn_rotor(actor);
@@ -152,8 +139,4 @@ void ActorFire(VcrActor *actor, const VcrRecord &record)
                   kMissileTurnRate, kMissileTurnRate);
 }
 
-void FollowGroundAsTank(float position[3], float angles[3])
-{
-    (void)position;
-    (void)angles;
-}
+void FollowGroundAsTank(float position[3], float angles[3]) { follow_ground(&g_actors.recordedTank, position, angles); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "formats/track.h"
+#include "game/flight/threats/threats.h"
 
 struct GV_Obi;
 
@@ -15,7 +16,7 @@ struct VcrActor {
     GV_Obi *barrel = nullptr;      // tank ".../barrel"
     GV_Obi *rotor = nullptr;       // helicopter ".../hblade"
     float rotorAngle = 0.0f;
-    float box[3] = {};             // tank: size of its box (x, y, z)
+    GroundFollow ground = {};      // tank: its box and the last ground cell
 };
 
 // Imports the actor models (once, from the working directory of the common

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kMenuFill[4] = {0.9f, 0.9f, 0.9f, 0.85f};
-constexpr float kHighlight[4] = {0.25f, 0.35f, 0.75f, 0.45f};
+constexpr float kHighlight[4] = {0.25f, 0.35f, 0.75f, 0.7f};
 constexpr float kItemText[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kDisabledText[4] = {0.6f, 0.6f, 0.6f, 1.0f};
 constexpr char kSubmenuMarker[] = " v";

@@ -12,6 +12,7 @@
 #include "game/choreography/track_edit.h"
 #include "game/flight/craft.h"
 #include "game/flight/projectiles.h"
+#include "game/flight/targeting.h"
 #include "game/shell/game_state.h"
 #include "game/shell/run.h"
 #include "game/shell/viewer.h"
@@ -275,10 +276,12 @@ void VcrFrameStep()
     } else if (p.state < 0) {
         ObserverStep();
         PlaybackStep(1);
+        // The record goes in at the play head while the other tracks show
+        // theirs there, so they play back in step as they were seen.
         if (game.run.hostile) {
-            p.playHead += kSecondsPerRecord;
             append_record();
             all_tracks_step();
+            p.playHead += kSecondsPerRecord;
         }
     } else {
         show_at_play_head();
