@@ -6,6 +6,7 @@
 #include "devices/motion_base.h"
 #include "engine/core/obi.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/choreography/vcr_mode.h"
 #include "game/flight/controls.h"
 #include "game/flight/craft.h"
 #include "game/shell/display_queue.h"
@@ -205,11 +206,8 @@ void hall_of_fame_tick()
     if (r == 1) change_to("Nod_CoinDetection");
 }
 
-void vcr_tick()
-{
-    // (One step of the track player and editor, and the queueing of its
-    // drawing, run here once the editor exists.)
-}
+// The track editor and the VCR it drives.
+void vcr_tick() { VcrTick(); }
 
 // The five nodes of the cabinet's cycle; `coinTick` decides free play or
 // coin operation.
@@ -245,8 +243,7 @@ int StartArcadeCycle()
     if (game.options.motionBase) {
         start = BuildMotionBaseGraph();
     } else if (game.options.vcrMode) {
-        // (The track editor's start-up runs here, and must succeed, once it
-        // exists.)
+        if (VcrStartup() != 0) return -1;
         start = BuildVcrGraph();
     } else {
         start = BuildArcadeGraph();

@@ -16,6 +16,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "game/choreography/camera_tracks.h"
+#include "game/choreography/vcr_mode.h"
 #include "game/flight/arcade_board.h"
 #include "game/flight/craft.h"
 #include "game/shell/arcade_cycle.h"
@@ -172,7 +173,7 @@ int GameShutdown()
     CdStop();
     SoundRelease();
     CatalogueFree();
-    // (The track editor's data is released here once it exists.)
+    if (game.options.vcrMode) VcrShutdown();
     ResetNodes();
     FrameTimeWindowFree();
     SaveHallOfFame();

@@ -42,6 +42,11 @@ TEST(VcrTrack, FileSizesOfThePart)
     std::vector<uint8_t> b = vcr_track_write(empty);
     EXPECT_EQ(b.size(), 12u);
     EXPECT_EQ(load_le32(&b[0]), 0x00080002u);
+    VcrTrack read;
+    size_t used = 0;
+    ASSERT_EQ(vcr_track_parse(b, "e.trk", &read, &used, nullptr), 0);
+    EXPECT_EQ(used, 12u);
+    EXPECT_EQ(vcr_track_write(read), b);
     // A metatrack of 20 empty tracks named "a" is 253 bytes.
     Metatrack meta;
     meta.header = 2;
