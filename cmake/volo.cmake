@@ -73,7 +73,12 @@ function(volo_tests dir)
       VOLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VOLO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${test_name} COMMAND test_${test_name}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VOLO_TEST_ENV};VOLO_TEST_TREE=${VOLO_TEST_TREE}" TIMEOUT 600)
+    # Each test program has its own temporary folder (gtest's TempDir), so
+    # that tests of two builds, or two tests, never meet on a file name.
+    set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${test_name})
+    file(MAKE_DIRECTORY ${tmp})
+    set_tests_properties(${test_name} PROPERTIES
+      ENVIRONMENT "${VOLO_TEST_ENV};VOLO_TEST_TREE=${VOLO_TEST_TREE};TEST_TMPDIR=${tmp}" TIMEOUT 600)
     file(STRINGS ${src} uses_tree REGEX "generated_tree\\(|TreeCopy")
     if(uses_tree OR test_name MATCHES "^game_")
       set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED data_tree)
