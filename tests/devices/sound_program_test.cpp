@@ -193,7 +193,7 @@ TEST(SoundProgram, TheBriefingTheCountdownAndALaunchAreHeard)
     } expected[] = {
         {"GV: sound 21 once on VEHICLEA", 1, "mission.wav", GVP_AUDIO_RATE, false},
         {"GV: sound 15 once on VEHICLEA", 9, "target00.wav", 512, true},
-        {"GV: sound 16 once on VEHICLEA", 1, "thunder.wav", GVP_AUDIO_RATE, false},
+        {"GV: sound 16 exclusive on VEHICLEA", 1, "thunder.wav", GVP_AUDIO_RATE, false},
         {"GV: sound 5 once at", craft_launch(r.log), "missil05.wav", GVP_AUDIO_RATE / 4, false},
     };
     double previous_length = 0;
