@@ -19,7 +19,7 @@ struct Canyon {
 };
 Canyon g_canyon;
 
-// The lights change every 8 frames: on while bit 3 of the count is set.
+// The lights change every 8 frames, off for the first 8.
 constexpr unsigned kBlinkFrames = 8;
 // The terrain is looked for from this far above the craft, so the craft
 // finds the ground under it even when it has sunk below it.
@@ -35,7 +35,7 @@ void blink_lights()
     GV_obi_inq_by_name("LIGHTS", &lights);
     if (!lights) return;
     unsigned n = g_canyon.lightFrames++;
-    if (n % kBlinkFrames == 0) GV_obi_set_active(lights, (n & kBlinkFrames) != 0);
+    if (n % kBlinkFrames == 0) GV_obi_set_active(lights, (n / kBlinkFrames) % 2 == 1);
 }
 
 } // namespace
