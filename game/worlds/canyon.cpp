@@ -1,16 +1,43 @@
-// Owns the canyon's loaded data and its waterfall sequence.
+// Owns the canyon's loaded data, its waterfall sequence and the lights'
+// blinking.
 #include "game/worlds/canyon.h"
 
 #include <cstdio>
 
+#include "engine/core/obi.h"
+#include "engine/core/surface.h"
+#include "game/shell/game_state.h"
 #include "game/worlds/texture_sequence.h"
 #include "game/worlds/world_loading.h"
+#include "game/worlds/world_setup.h"
 
 namespace {
+
 struct Canyon {
     Sequence *waterfall = nullptr;
+    unsigned lightFrames = 0;  // frames the lights have blinked through (kept across runs)
 };
 Canyon g_canyon;
+
+// The lights change every 8 frames, off for the first 8.
+constexpr unsigned kBlinkFrames = 8;
+// The terrain is looked for from this far above the craft, so the craft
+// finds the ground under it even when it has sunk below it.
+constexpr float kGroundSearchRise = 10000.0f;
+constexpr float kGroundClearance = 12.0f;
+
+constexpr float kHaze[4] = {0.3f, 0.3f, 0.4f, 1.0f};
+constexpr float kHazeFar = 250000.0f;
+
+void blink_lights()
+{
+    GV_Obi *lights = nullptr;
+    GV_obi_inq_by_name("LIGHTS", &lights);
+    if (!lights) return;
+    unsigned n = g_canyon.lightFrames++;
+    if (n % kBlinkFrames == 0) GV_obi_set_active(lights, (n / kBlinkFrames) % 2 == 1);
+}
+
 } // namespace
 
 void LoadCanyon()
@@ -37,4 +64,34 @@ void UnloadCanyon()
     FreeDefinitions(kDefinitions);
     SequenceFree(g_canyon.waterfall);
     g_canyon.waterfall = nullptr;
+}
+
+int PopulateCanyon()
+{
+    printf("INIT CANYON-----------------------------------------------------\n");
+    for (const char *name : {"CANTER", "CANYON", "LIGHTS", "HELO"}) AddToScene(name);
+    PlaceCraft(positions::kCanyonStart);
+    SetHaze(kHaze, kHazeFar);
+    SetHazeSquaredAndOn();
+    SetSunlight(kLowSun);
+    return 0;
+}
+
+void UpdateCanyon()
+{
+    if (!game.run.freezeFlight) SequenceStep(g_canyon.waterfall);
+    blink_lights();
+}
+
+void FollowCanyonGround()
+{
+    float *p = game.observer.position;
+    GV_Sur *terrain = nullptr;
+    GV_sur_inq_by_name("CANTER", &terrain);
+    const float from[3] = {p[0], p[1] + kGroundSearchRise, p[2]};
+    GV_SurCell *cell = nullptr;
+    if (terrain) GV_sur_inq_cell_3d(terrain, from, &cell);
+    float h = 0.0f;
+    GV_sur_inq_height(cell, p[0], p[2], &h);
+    if (h + kGroundClearance > p[1]) p[1] = h + kGroundClearance;
 }

@@ -55,6 +55,14 @@ void clear_instance(GV_Obi *obi, const char *name)
     }
 }
 
+// The contact hook of a world whose only contact is its ground-following:
+// the craft is kept above the ground, and nothing is reported.
+int ground_following_contact(float *, float *)
+{
+    FollowCurrentWorldGround();
+    return 0;
+}
+
 } // namespace
 
 void FillWorldTable()
@@ -62,7 +70,15 @@ void FillWorldTable()
     using namespace positions;
     WorldEntry *r = g_worlds.rows;
     r[kCanyon] = row("CANYON", 1, LoadCanyon, UnloadCanyon);
+    r[kCanyon].Populate = PopulateCanyon;
+    r[kCanyon].Update = UpdateCanyon;
+    r[kCanyon].FollowGround = FollowCanyonGround;
+    r[kCanyon].Contact = ground_following_contact;
     r[kTunnel] = row("CANYON", 2, LoadTunnel, UnloadTunnel);
+    r[kTunnel].Populate = PopulateTunnel;
+    r[kTunnel].Update = UpdateTunnel;
+    r[kTunnel].FollowGround = FollowTunnelGround;
+    r[kTunnel].Contact = ground_following_contact;
     r[kPrairie] = row("PRATER", 0, LoadPrairie, UnloadPrairie);
     r[kPrairie].Populate = PopulatePrairie;
     r[kWater] = row("WATFLR", -1, LoadWater, UnloadWater);
