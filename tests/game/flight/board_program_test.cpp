@@ -198,11 +198,13 @@ int last_shot(const fs::path &dir)
     return last;
 }
 
-void wait_for_shot(const fs::path &dir, int frame)
+// Whether the screenshot of `frame` was written within a step's time.
+bool wait_for_shot(const fs::path &dir, int frame)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStepSeconds);
     while (last_shot(dir) < frame && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return last_shot(dir) >= frame;
 }
 
 // How far the red text at the bottom of the screen reaches to the right of
@@ -251,27 +253,30 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
 
     // The coin screen is up for a few frames; then four coins.
     ASSERT_TRUE(game.until([](const std::string &l) { return l == "Using GCI firmware Version 0.93"; })) << game.tail();
-    wait_for_shot(shots, 12);
+    ASSERT_TRUE(wait_for_shot(shots, 12)) << game.tail();
     board.send("coin 4\n");
     ASSERT_TRUE(game.until([](const std::string &l) { return l == "COIN detected: 4"; })) << game.tail();
     // The start screen for a few frames; then the start button, held until
     // the game begins.
-    wait_for_shot(shots, last_shot(shots) + 12);
+    ASSERT_TRUE(wait_for_shot(shots, last_shot(shots) + 12)) << game.tail();
     board.send("press GCI_START_1\n");
     ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GV: craft "); })) << game.tail();
     board.send("release GCI_START_1\n");
     // Once the countdown is over, the stick to the left.
-    ASSERT_TRUE(game.until([](const std::string &l) { return l == "GV: sound 16 exclusive on VEHICLEA"; })) << game.tail();
+    ASSERT_TRUE(game.until([](const std::string &l) { return l == "GV: sound 16 exclusive on VEHICLEA"; }))
+        << game.tail();
     board.send("stick 100 121\n");
-    poses(game, 10);
+    ASSERT_EQ(poses(game, 10).size(), 10u) << game.tail();
     std::vector<Pose> by_board = poses(game, 20);
+    ASSERT_EQ(by_board.size(), 20u) << game.tail();
     // The simulator hangs up.
     board.send("close\n");
     ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GCI: "); }, &line)) << game.tail();
     EXPECT_EQ(line, std::string("GCI: the board's line COM1 (") + path +
                         "): the line was hung up; the keyboard flies the craft from now on");
-    poses(game, 30);  // the turn to the left dies away
+    ASSERT_EQ(poses(game, 30).size(), 30u) << game.tail();  // the turn to the left dies away
     std::vector<Pose> by_keys = poses(game, 20);
+    ASSERT_EQ(by_keys.size(), 20u) << game.tail();
     game.signal(SIGTERM);
     EXPECT_EQ(game.finish(), 0) << game.tail();
     EXPECT_EQ(board.finish(), 0) << board.all();
@@ -288,8 +293,6 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
 
     // The stick to the left turns the craft left (its heading grows); the
     // right arrow then turns it right.
-    ASSERT_EQ(by_board.size(), 20u);
-    ASSERT_EQ(by_keys.size(), 20u);
     EXPECT_GT(turned(by_board), 0.2f);
     EXPECT_LT(turned(by_keys), -0.2f);
     EXPECT_GT(by_keys.front().frame, by_board.back().frame) << "the game went on";
