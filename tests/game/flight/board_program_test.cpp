@@ -18,7 +18,6 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "formats/png.h"
@@ -85,6 +84,14 @@ public:
             }
         return false;
     }
+    // Waits `ms` while keeping the program's output read, so that a full
+    // pipe never holds it up.
+    void keep_reading(int ms)
+    {
+        Clock::time_point by = deadline(ms / 1000.0);
+        while (Clock::now() < by && read_some(ms)) {
+        }
+    }
     void send(const std::string &text) { (void)!write(in_, text.data(), text.size()); }
     void signal(int s) { kill(pid_, s); }
     // Reads the rest of the output and returns the exit status. A program
@@ -132,18 +139,25 @@ private:
                 return true;
             }
             long left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(by - Clock::now()).count();
-            if (left_ms <= 0 || out_ < 0) return false;
-            pollfd p = {out_, POLLIN, 0};
-            if (poll(&p, 1, (int)std::min<long>(left_ms, 1000)) <= 0) continue;
-            char chunk[4096];
-            ssize_t n = read(out_, chunk, sizeof chunk);
-            if (n <= 0) {
-                close(out_);
-                out_ = -1;
-                return false;
-            }
-            buffer_.append(chunk, (size_t)n);
+            if (left_ms <= 0 || !read_some((int)std::min<long>(left_ms, 1000))) return false;
         }
+    }
+    // Reads what the program printed within `ms` into the buffer; false at
+    // the end of its output.
+    bool read_some(int ms)
+    {
+        if (out_ < 0) return false;
+        pollfd p = {out_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return true;
+        char chunk[4096];
+        ssize_t n = read(out_, chunk, sizeof chunk);
+        if (n <= 0) {
+            close(out_);
+            out_ = -1;
+            return false;
+        }
+        buffer_.append(chunk, (size_t)n);
+        return true;
     }
 
     pid_t pid_ = -1;
@@ -198,12 +212,11 @@ int last_shot(const fs::path &dir)
     return last;
 }
 
-// Whether the screenshot of `frame` was written within a step's time.
-bool wait_for_shot(const fs::path &dir, int frame)
+// Whether the game wrote the screenshot of `frame` within a step's time.
+bool wait_for_shot(Child &game, const fs::path &dir, int frame)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStepSeconds);
-    while (last_shot(dir) < frame && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (last_shot(dir) < frame && std::chrono::steady_clock::now() < until) game.keep_reading(20);
     return last_shot(dir) >= frame;
 }
 
@@ -253,12 +266,12 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
 
     // The coin screen is up for a few frames; then four coins.
     ASSERT_TRUE(game.until([](const std::string &l) { return l == "Using GCI firmware Version 0.93"; })) << game.tail();
-    ASSERT_TRUE(wait_for_shot(shots, 12)) << game.tail();
+    ASSERT_TRUE(wait_for_shot(game, shots, 12)) << game.tail();
     board.send("coin 4\n");
     ASSERT_TRUE(game.until([](const std::string &l) { return l == "COIN detected: 4"; })) << game.tail();
     // The start screen for a few frames; then the start button, held until
     // the game begins.
-    ASSERT_TRUE(wait_for_shot(shots, last_shot(shots) + 12)) << game.tail();
+    ASSERT_TRUE(wait_for_shot(game, shots, last_shot(shots) + 12)) << game.tail();
     board.send("press GCI_START_1\n");
     ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GV: craft "); })) << game.tail();
     board.send("release GCI_START_1\n");
