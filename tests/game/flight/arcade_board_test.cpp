@@ -1,6 +1,7 @@
 // The board as the game's input device 5, against the simulator on a
 // pseudo-terminal: the calibration file and its lines, coins counted from
-// every report (both coin bits in one report are one coin), the stick,
+// every report (both coin bits in one report are one coin; reports the
+// ring dropped still count their coins), the stick,
 // throttle and buttons in the controls, and a line hung up mid-game handing
 // the controls to the keyboard with one message.
 #include "game/flight/arcade_board.h"
@@ -127,6 +128,17 @@ TEST_F(ArcadeBoard, ReportsBecomeCoinsAndControls)
     until("byte 9 0", [&] { return sim.counts().unsent == 0; });
     said = until("coin 3", [] { return game.cabinet.coins == 4; });
     EXPECT_EQ(said, "COIN detected: 2\nCOIN detected: 3\nCOIN detected: 4\n");
+
+    // A frame late enough for the ring to overflow loses reports, not coins:
+    // 250 coin reports while the game does not read, then one read.
+    until("byte 9 32", [] { return game.cabinet.coins == 5; });
+    ASSERT_EQ(sim.apply("burst 250"), 0);
+    for (int i = 0; i < 300 && sim.counts().unsent > 0; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the line's reader takes the last bytes
+    said = capture_output([] { ReadControls(); }).out;
+    EXPECT_EQ(game.cabinet.coins, 255);
+    EXPECT_EQ(said.substr(0, said.find('\n')), "COIN detected: 6");
+    until("byte 9 0", [&] { return sim.counts().unsent == 0; });
 
     until("stick 130 0", [&] { return c.rotX == 123904; });
     until("stick 130 121", [&] { return c.rotX == 0; });

@@ -18,7 +18,6 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "formats/png.h"
@@ -69,9 +68,68 @@ public:
         return pid_ > 0;
     }
     // The next line, or false at the end of the output or after `seconds`.
-    bool line(std::string *text, double seconds = kStepSeconds)
+    bool line(std::string *text, double seconds = kStepSeconds) { return line_by(text, deadline(seconds)); }
+    // Reads lines until one satisfies `is`; false when the output ends
+    // first or `seconds` pass: a game that goes on printing without the
+    // line fails the step rather than holding the test.
+    template <class Is>
+    bool until(Is &&is, std::string *text = nullptr, double seconds = kStepSeconds)
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        Clock::time_point by = deadline(seconds);
+        std::string l;
+        while (line_by(&l, by))
+            if (is(l)) {
+                if (text) *text = l;
+                return true;
+            }
+        return false;
+    }
+    // Waits `ms` while keeping the program's output read, so that a full
+    // pipe never holds it up.
+    void keep_reading(int ms)
+    {
+        Clock::time_point by = deadline(ms / 1000.0);
+        while (Clock::now() < by && read_some(ms)) {
+        }
+    }
+    void send(const std::string &text) { (void)!write(in_, text.data(), text.size()); }
+    void signal(int s) { kill(pid_, s); }
+    // Reads the rest of the output and returns the exit status. A program
+    // still running after `seconds` is killed (status 128 + SIGKILL).
+    int finish(double seconds = kStepSeconds)
+    {
+        if (in_ >= 0) close(in_);
+        in_ = -1;
+        Clock::time_point by = deadline(seconds);
+        std::string l;
+        while (line_by(&l, by)) {
+        }
+        if (out_ >= 0) kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    const std::string &all() const { return all_; }
+    // The last lines read, for a failure's message.
+    std::string tail(int lines = 40) const
+    {
+        size_t from = all_.size();
+        for (int n = 0; n <= lines; n++) {
+            if (from == 0 || (from = all_.rfind('\n', from - 1)) == std::string::npos) return all_;
+        }
+        return all_.substr(from + 1);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point deadline(double seconds)
+    {
+        return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+    // The next line, or false at the end of the output or at `by`.
+    bool line_by(std::string *text, Clock::time_point by)
+    {
         for (;;) {
             size_t nl = buffer_.find('\n');
             if (nl != std::string::npos) {
@@ -80,50 +138,28 @@ public:
                 all_ += *text + "\n";
                 return true;
             }
-            double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
-            if (left <= 0 || out_ < 0) return false;
-            pollfd p = {out_, POLLIN, 0};
-            if (poll(&p, 1, (int)(left * 1000) + 1) <= 0) continue;
-            char chunk[4096];
-            ssize_t n = read(out_, chunk, sizeof chunk);
-            if (n <= 0) {
-                close(out_);
-                out_ = -1;
-                return false;
-            }
-            buffer_.append(chunk, (size_t)n);
+            long left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(by - Clock::now()).count();
+            if (left_ms <= 0 || !read_some((int)std::min<long>(left_ms, 1000))) return false;
         }
     }
-    // Reads lines until one satisfies `is`; false when the output ends first.
-    template <class Is>
-    bool until(Is &&is, std::string *text = nullptr)
+    // Reads what the program printed within `ms` into the buffer; false at
+    // the end of its output.
+    bool read_some(int ms)
     {
-        std::string l;
-        while (line(&l))
-            if (is(l)) {
-                if (text) *text = l;
-                return true;
-            }
-        return false;
-    }
-    void send(const std::string &text) { (void)!write(in_, text.data(), text.size()); }
-    void signal(int s) { kill(pid_, s); }
-    // Reads the rest of the output and returns the exit status.
-    int finish()
-    {
-        if (in_ >= 0) close(in_);
-        in_ = -1;
-        std::string l;
-        while (line(&l)) {
+        if (out_ < 0) return false;
+        pollfd p = {out_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return true;
+        char chunk[4096];
+        ssize_t n = read(out_, chunk, sizeof chunk);
+        if (n <= 0) {
+            close(out_);
+            out_ = -1;
+            return false;
         }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        buffer_.append(chunk, (size_t)n);
+        return true;
     }
-    const std::string &all() const { return all_; }
 
-private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     std::string buffer_, all_;
@@ -176,11 +212,12 @@ int last_shot(const fs::path &dir)
     return last;
 }
 
-void wait_for_shot(const fs::path &dir, int frame)
+// Whether the game wrote the screenshot of `frame` within a step's time.
+bool wait_for_shot(Child &game, const fs::path &dir, int frame)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStepSeconds);
-    while (last_shot(dir) < frame && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (last_shot(dir) < frame && std::chrono::steady_clock::now() < until) game.keep_reading(20);
+    return last_shot(dir) >= frame;
 }
 
 // How far the red text at the bottom of the screen reaches to the right of
@@ -228,30 +265,33 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
                            bin_dir()));
 
     // The coin screen is up for a few frames; then four coins.
-    ASSERT_TRUE(game.until([](const std::string &l) { return l == "Using GCI firmware Version 0.93"; })) << game.all();
-    wait_for_shot(shots, 12);
+    ASSERT_TRUE(game.until([](const std::string &l) { return l == "Using GCI firmware Version 0.93"; })) << game.tail();
+    ASSERT_TRUE(wait_for_shot(game, shots, 12)) << game.tail();
     board.send("coin 4\n");
-    ASSERT_TRUE(game.until([](const std::string &l) { return l == "COIN detected: 4"; })) << game.all();
+    ASSERT_TRUE(game.until([](const std::string &l) { return l == "COIN detected: 4"; })) << game.tail();
     // The start screen for a few frames; then the start button, held until
     // the game begins.
-    wait_for_shot(shots, last_shot(shots) + 12);
+    ASSERT_TRUE(wait_for_shot(game, shots, last_shot(shots) + 12)) << game.tail();
     board.send("press GCI_START_1\n");
-    ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GV: craft "); })) << game.all();
+    ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GV: craft "); })) << game.tail();
     board.send("release GCI_START_1\n");
     // Once the countdown is over, the stick to the left.
-    ASSERT_TRUE(game.until([](const std::string &l) { return l == "GV: sound 16 once on VEHICLEA"; })) << game.all();
+    ASSERT_TRUE(game.until([](const std::string &l) { return l == "GV: sound 16 exclusive on VEHICLEA"; }))
+        << game.tail();
     board.send("stick 100 121\n");
-    poses(game, 10);
+    ASSERT_EQ(poses(game, 10).size(), 10u) << game.tail();
     std::vector<Pose> by_board = poses(game, 20);
+    ASSERT_EQ(by_board.size(), 20u) << game.tail();
     // The simulator hangs up.
     board.send("close\n");
-    ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GCI: "); }, &line)) << game.all();
+    ASSERT_TRUE(game.until([](const std::string &l) { return starts(l, "GCI: "); }, &line)) << game.tail();
     EXPECT_EQ(line, std::string("GCI: the board's line COM1 (") + path +
                         "): the line was hung up; the keyboard flies the craft from now on");
-    poses(game, 30);  // the turn to the left dies away
+    ASSERT_EQ(poses(game, 30).size(), 30u) << game.tail();  // the turn to the left dies away
     std::vector<Pose> by_keys = poses(game, 20);
+    ASSERT_EQ(by_keys.size(), 20u) << game.tail();
     game.signal(SIGTERM);
-    EXPECT_EQ(game.finish(), 0) << game.all();
+    EXPECT_EQ(game.finish(), 0) << game.tail();
     EXPECT_EQ(board.finish(), 0) << board.all();
 
     const std::string &out = game.all();
@@ -266,8 +306,6 @@ TEST(BoardProgram, ACabinetGameWithTheSimulator)
 
     // The stick to the left turns the craft left (its heading grows); the
     // right arrow then turns it right.
-    ASSERT_EQ(by_board.size(), 20u);
-    ASSERT_EQ(by_keys.size(), 20u);
     EXPECT_GT(turned(by_board), 0.2f);
     EXPECT_LT(turned(by_keys), -0.2f);
     EXPECT_GT(by_keys.front().frame, by_board.back().frame) << "the game went on";
