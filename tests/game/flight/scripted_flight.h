@@ -65,9 +65,10 @@ struct Flight {
 
 // Starts a game and runs `frames` frames of play at 30 per second with the
 // input script `script`, screenshots every `every` frames into `shots` (with
-// %d, the program's frame numbers) when given.
+// %d, the program's frame numbers) when given; `args` are the program's
+// options (the start world).
 inline Flight fly(const std::string &name, const std::string &script, int frames, const std::string &shots = "",
-                  int every = 15)
+                  int every = 15, const std::string &args = "")
 {
     std::string path = testing::TempDir() + "volo_" + name + "_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path) << kStartGame << shifted(script);
@@ -75,7 +76,7 @@ inline Flight fly(const std::string &name, const std::string &script, int frames
     std::string env = "G_ENV_MSG_VERBOSITY=DETAIL GV_ENV_CLOCK_STEP=0.0333333 GV_ENV_FRAME_LIMIT=" +
                       std::to_string(frames + kPlayStart) + " GV_ENV_INPUT_SCRIPT=" + path;
     if (!shots.empty()) env += " GV_ENV_SCREENSHOT_EVERY=" + std::to_string(every) + " GV_ENV_SCREENSHOT=" + shots;
-    f.status = run_game(env + " " + kVolo, &f.out, &f.err);
+    f.status = run_game(env + " " + kVolo + " " + args, &f.out, &f.err);
     std::remove(path.c_str());
     std::istringstream in(f.out);
     std::string line;
