@@ -23,6 +23,9 @@ constexpr int kCorals = 8;
 constexpr int kSharks = 15;
 constexpr int kUnderWater = 0, kAboveWater = 1, kNoLayer = -1;
 constexpr int kCoralField = 500;
+// Segment tests skip instances with this intersection mask: the craft and
+// the missiles pass through the sea's surface, from below and from above.
+constexpr int kNotHit = 1;
 // The craft keeps this far above the sea floor; the floor is looked for
 // from this far above the craft.
 constexpr float kFloorClearance = 12.0f, kFloorSearch = 10000.0f;
@@ -76,6 +79,7 @@ void build_under_water()
         GV_Obi *obi = AddToScene(name);
         if (name == kUnderWaterModels[1]) surface = obi;
     }
+    GV_obi_set_isect_mask(surface, kNotHit);
     g_water.slides[0] = part_of(surface, ".../watertop");
     g_water.slides[1] = part_of(surface, ".../water01");
     // The fifteen shark poses stand at the same place; the flip-book shows
@@ -101,6 +105,7 @@ void build_surface()
         GV_Obi *obi = AddToScene(name);
         if (name == kSurfaceModels[0]) top = obi;
     }
+    GV_obi_set_isect_mask(top, kNotHit);
     g_water.slides[0] = part_of(top, ".../seaup02");
     g_water.slides[1] = part_of(top, ".../sea02");
     g_water.sun[0] = part_of(top, ".../uhilite0");

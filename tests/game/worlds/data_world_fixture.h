@@ -10,6 +10,7 @@
 
 #include "engine/core/obd.h"
 #include "engine/core/obi.h"
+#include "engine/core/surface.h"
 #include "engine/media/texture.h"
 #include "engine/readers/readers.h"
 #include "engine/scene/fog.h"
@@ -77,6 +78,16 @@ protected:
     // Still the instance referred to (a freed record may soon be another
     // instance).
     static bool alive(const InstanceRef &ref) { return Live(ref) != nullptr; }
+    // The current world's ground under (x, z), found apart from the game's
+    // own queries; 0 where there is none.
+    static float ground_under(float x, float z)
+    {
+        GV_SurCell *cell = nullptr;
+        float y = 0.0f;
+        GV_sur_inq_cell(CurrentWorldRow().ground, nullptr, x, z, &cell);
+        if (cell) GV_sur_inq_height(cell, x, z, &y);
+        return y;
+    }
     static void place_craft(float x, float y, float z)
     {
         float *p = game.observer.position;

@@ -7,7 +7,6 @@
 #include <set>
 #include <utility>
 
-#include "engine/core/surface.h"
 #include "engine/media/smoke.h"
 #include "engine/media/trail.h"
 #include "game/flight/object_state.h"
@@ -36,15 +35,6 @@ protected:
     {
         place_craft(kStart[0], y, kStart[2]);
         UpdateWater();
-    }
-    // The sea floor under (x, z), found apart from the game's own queries.
-    static float floor_at(float x, float z)
-    {
-        GV_SurCell *cell = nullptr;
-        float y = 0.0f;
-        GV_sur_inq_cell(WorldRow(kWater).ground, nullptr, x, z, &cell);
-        if (cell) GV_sur_inq_height(cell, x, z, &y);
-        return y;
     }
     static std::set<std::pair<int, int>> coral_spots()
     {
@@ -107,7 +97,7 @@ TEST_F(WaterWorld, ARunStartsUnderWaterWithFloorSharksAndCorals)
         float p[3], s[3];
         GV_obi_inq_position(corals[i], p);
         GV_obi_inq_scaling(corals[i], s);
-        EXPECT_NEAR(p[1], floor_at(p[0], p[2]), 0.5f);
+        EXPECT_NEAR(p[1], ground_under(p[0], p[2]), 0.5f);
         EXPECT_EQ(s[0], s[1]);
         EXPECT_EQ(s[2], s[0]);
         if (i < 8) {
@@ -299,7 +289,7 @@ TEST_F(WaterWorld, TheCraftStaysAboveTheFloorAndInsideTheSea)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z));
-        float floor = std::isnan(c.floor) ? floor_at(c.x, c.z) : c.floor;
+        float floor = std::isnan(c.floor) ? ground_under(c.x, c.z) : c.floor;
         place_craft(c.x, c.y, c.z);
         float e1[3] = {1, 2, 3}, e2[3] = {4, 5, 6};
         EXPECT_EQ(CurrentWorldContact(e1, e2), 0);
