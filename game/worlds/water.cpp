@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/obi.h"
 #include "engine/scene/fog.h"
@@ -72,14 +73,23 @@ void coral_field()
     }
 }
 
+// Adds a layer's models to the scene; returns the one named `surface`,
+// which holds the sea's surface and so is not hit.
+template <int N>
+GV_Obi *add_models(const char *const (&names)[N], const char *surface)
+{
+    GV_Obi *holder = nullptr;
+    for (const char *name : names) {
+        GV_Obi *obi = AddToScene(name);
+        if (!strcmp(name, surface)) holder = obi;
+    }
+    GV_obi_set_isect_mask(holder, kNotHit);
+    return holder;
+}
+
 void build_under_water()
 {
-    GV_Obi *surface = nullptr;
-    for (const char *name : kUnderWaterModels) {
-        GV_Obi *obi = AddToScene(name);
-        if (name == kUnderWaterModels[1]) surface = obi;
-    }
-    GV_obi_set_isect_mask(surface, kNotHit);
+    GV_Obi *surface = add_models(kUnderWaterModels, "WATER");
     g_water.slides[0] = part_of(surface, ".../watertop");
     g_water.slides[1] = part_of(surface, ".../water01");
     // The fifteen shark poses stand at the same place; the flip-book shows
@@ -100,16 +110,18 @@ void build_under_water()
 
 void build_surface()
 {
-    GV_Obi *top = nullptr;
-    for (const char *name : kSurfaceModels) {
-        GV_Obi *obi = AddToScene(name);
-        if (name == kSurfaceModels[0]) top = obi;
-    }
-    GV_obi_set_isect_mask(top, kNotHit);
+    GV_Obi *top = add_models(kSurfaceModels, "WATTOP");
     g_water.slides[0] = part_of(top, ".../seaup02");
     g_water.slides[1] = part_of(top, ".../sea02");
     g_water.sun[0] = part_of(top, ".../uhilite0");
     g_water.sun[1] = part_of(top, ".../usun");
+}
+
+// The parts found in a layer that is gone.
+void forget_parts()
+{
+    for (InstanceRef &part : g_water.slides) part = InstanceRef{};
+    for (InstanceRef &part : g_water.sun) part = InstanceRef{};
     for (InstanceRef &shark : g_water.sharks) shark = InstanceRef{};
 }
 
@@ -124,8 +136,7 @@ void change_layer(int layer)
         GV_fog_set_far(game.view.fog, 15000.0f);
     }
     SweepWorld();
-    for (InstanceRef &part : g_water.slides) part = InstanceRef{};
-    for (InstanceRef &part : g_water.sun) part = InstanceRef{};
+    forget_parts();
     if (layer == kUnderWater) build_under_water();
     else build_surface();
     g_water.lastLayer = layer;
@@ -222,9 +233,7 @@ int PopulateWater()
     // The world was cleared before this: whichever layer the last run ended
     // in, this run builds its own.
     g_water.lastLayer = kNoLayer;
-    for (InstanceRef &part : g_water.slides) part = InstanceRef{};
-    for (InstanceRef &part : g_water.sun) part = InstanceRef{};
-    for (InstanceRef &shark : g_water.sharks) shark = InstanceRef{};
+    forget_parts();
     PlaceCraft(positions::kWaterStart);
     SetSunlight(kLowSun);
     return 0;
