@@ -48,12 +48,12 @@ GV_Obi *PlaceObject(float x, float z, float sx, float sy, int shadow, const char
     GV_obi_set_position(obi, at);
     GV_obi_set_scaling(obi, scale);
     GV_scn_add_object(game.view.scene, obi);
-    if (strcmp(name, "TOWER") != 0) GV_obi_set_predraw_routine(obi, FaceTheCraft);
+    if (strcmp(name, "TOWER") != 0) GV_obi_set_predraw_routine(obi, FaceTree);
     if (shadow && game.options.world == kPrairie) lay_shadow(at, sx, sy);
     return obi;
 }
 
-int FaceTheCraft(GV_Obi *obi, void *)
+int FaceTree(GV_Obi *obi, void *)
 {
     float p[3];
     GV_obi_inq_position(obi, p);

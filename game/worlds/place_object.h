@@ -11,5 +11,6 @@ struct GV_Obi;
 // on the ground's slope. Null when there is no such definition.
 GV_Obi *PlaceObject(float x, float z, float sx, float sy, int shadow, const char *name);
 
-// Pre-draw routine of a billboard: turns it about y to face the craft.
-int FaceTheCraft(GV_Obi *obi, void *data);
+// Pre-draw routine of a billboard (a tree, a coral): turns it about y to
+// face the craft.
+int FaceTree(GV_Obi *obi, void *data);

@@ -121,8 +121,8 @@ TEST_F(WaterWorld, ARunStartsUnderWaterWithFloorSharksAndCorals)
     for (const float *eye : eyes) {
         place_craft(eye[0], eye[1], eye[2]);
         for (GV_Obi *coral : {corals[0], corals[3], corals[300]}) {
-            ASSERT_EQ(GVI_obi_predraw_routine(coral), FaceTheCraft);
-            FaceTheCraft(coral, nullptr);
+            ASSERT_EQ(GVI_obi_predraw_routine(coral), FaceTree);
+            FaceTree(coral, nullptr);
             expect_facing(coral, eye);
         }
     }
