@@ -142,7 +142,8 @@ void change_layer(int layer)
     g_water.lastLayer = layer;
 }
 
-// Darker and greener towards the floor; no darker than at depth 800.
+// The deeper the darker: the haze fades from sea blue near the surface
+// towards black, and no further than at height 800.
 void under_water_fog()
 {
     float y = std::max(game.observer.position[1], 800.0f);
