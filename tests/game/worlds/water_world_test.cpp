@@ -10,7 +10,6 @@
 #include "engine/media/smoke.h"
 #include "engine/media/trail.h"
 #include "game/flight/object_state.h"
-#include "game/worlds/behaviour_records.h"
 #include "game/worlds/place_object.h"
 #include "game/worlds/water.h"
 #include "tests/game/worlds/data_world_fixture.h"
@@ -180,6 +179,21 @@ TEST_F(WaterWorld, CrossingTheSurfaceSweepsTheSceneAndBuildsTheOtherLayer)
         if (first_field.count(spot)) shared.insert(spot);
     EXPECT_EQ(shared.size(), 8u) << "only the row of eight stands where it stood";
     GV_obi_free(kept);
+}
+
+// The haze darkens as the craft goes down, and no further than at height
+// 800; its far distance stays that of the layer.
+TEST_F(WaterWorld, UnderWaterFogDarkensWithDepth)
+{
+    struct Case {
+        float y, seenAt;
+    } cases[] = {{5912, 5912}, {4836, 4836}, {2000, 2000}, {800, 800}, {300, 800}, {-50, 800}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y);
+        frame_at(c.y);
+        const float haze[4] = {0.0f, c.seenAt / 5000.0f * 0.13f, c.seenAt / 6000.0f * 0.26f, 1.0f};
+        expect_fog(haze, 15000.0f);
+    }
 }
 
 // Whatever layer the last run ended in, a new run builds its own: twice in
