@@ -1,9 +1,14 @@
-// Owns chicago's loaded data.
+// Owns chicago's loaded data and its population.
 #include "game/worlds/chicago.h"
 
 #include <cstdio>
 
 #include "game/worlds/world_loading.h"
+#include "game/worlds/world_setup.h"
+
+namespace {
+const char *const kModels[] = {"CHI", "CHBLD", "CHBLDLIT"};
+}
 
 void LoadChicago()
 {
@@ -14,8 +19,16 @@ void LoadChicago()
     Issue("import file=chbldlit.flt name=CHBLDLIT structure=on lighting=off shading=on");
 }
 
-void UnloadChicago()
+void UnloadChicago() { FreeDefinitions(kModels); }
+
+int PopulateChicago()
 {
-    static const char *const kDefinitions[] = {"CHI", "CHBLD", "CHBLDLIT"};
-    FreeDefinitions(kDefinitions);
+    printf("INIT CHICAGO-----------------------------------------------------\n");
+    for (const char *name : kModels) AddToScene(name);
+    PlaceCraft(positions::kChicagoStart);
+    const float night[4] = {0.0f, 0.0f, 0.04f, 1.0f};
+    SetHaze(night, 27000.0f);
+    SetHazeSquaredAndOn();
+    SetSunlight(kLowSun);
+    return 0;
 }

@@ -1,4 +1,4 @@
-// Owns the ground height query.
+// Owns the ground height queries.
 #include "game/worlds/ground.h"
 
 #include "engine/core/surface.h"
@@ -7,10 +7,14 @@
 void GroundHeight(float p[3])
 {
     p[1] = 0.0f;
-    GV_Sur *ground = CurrentWorldRow().ground;
+    p[1] = SurfaceHeightUnder(CurrentWorldRow().ground, p, kNoGroundHeight);
+}
+
+float SurfaceHeightUnder(GV_Sur *sur, const float p[3], float none)
+{
     GV_SurCell *cell = nullptr;
-    if (ground) GV_sur_inq_cell_3d(ground, p, &cell);
-    float y = kNoGroundHeight;
-    if (cell && GV_sur_inq_height(cell, p[0], p[2], &y) != 0) y = kNoGroundHeight;
-    p[1] = y;
+    if (sur) GV_sur_inq_cell_3d(sur, p, &cell);
+    float y = none;
+    if (!cell || GV_sur_inq_height(cell, p[0], p[2], &y) != 0) y = none;
+    return y;
 }

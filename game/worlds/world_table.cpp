@@ -63,6 +63,36 @@ int ground_following_contact(float *, float *)
     return 0;
 }
 
+// Frees one instance in a sweep of the scene: effects that go through
+// their own release, anything else with its state.
+void sweep_instance(GV_Obi *obi, const char *name)
+{
+    if (!strcmp(name, "SMOKE")) GVU_smk_free(obi);
+    else if (!strcmp(name, "TRAIL_R") || !strcmp(name, "TRAIL_L")) GVU_trail_free(obi);
+    else RemoveInstance(obi);
+}
+
+// Removes every root instance not kept across runs through `remove`. The
+// roots are taken first: freeing one instance may free others (an object's
+// smoke, trails or children), and a freed record may be reused at once, so
+// each is checked by its creation number before it is treated.
+void remove_unkept(void (*remove)(GV_Obi *, const char *))
+{
+    std::vector<std::pair<GV_Obi *, uint64_t>> roots;
+    GV_Obi *obi = nullptr;
+    for (GV_obi_inq_first(&obi); obi; GV_obi_inq_next(obi, &obi)) roots.push_back({obi, GVI_obi_serial(obi)});
+    for (auto [o, serial] : roots) {
+        int valid = 0, mask = 0;
+        GV_obi_inq_valid(o, &valid);
+        if (!valid || GVI_obi_serial(o) != serial) continue;
+        GV_obi_inq_isect_mask(o, &mask);
+        if (mask & kKeptAcrossRuns) continue;
+        char name[256];
+        GV_obi_inq_name(o, name);
+        remove(o, name);
+    }
+}
+
 } // namespace
 
 void FillWorldTable()
@@ -83,6 +113,11 @@ void FillWorldTable()
     r[kPrairie].Populate = PopulatePrairie;
     r[kWater] = row("WATFLR", -1, LoadWater, UnloadWater);
     r[kChicago] = row("CHICAGO", -1, LoadChicago, UnloadChicago);
+    r[kWater].Populate = PopulateWater;
+    r[kWater].Update = UpdateWater;
+    r[kWater].Contact = ground_following_contact;
+    r[kWater].FollowGround = FollowWaterGround;
+    r[kChicago].Populate = PopulateChicago;  // nothing in the city moves, nor follows its ground
     const float prairie[6] = {(float)kPrairieBounds.x0, (float)kPrairieFloor, (float)kPrairieBounds.z0,
                               (float)kPrairieBounds.x1, (float)kPrairieTop,   (float)kPrairieBounds.z1};
     memcpy(r[kPrairie].bounds, prairie, sizeof prairie);
@@ -111,23 +146,10 @@ void ClearWorld()
 {
     BehaviourClear();
     TimedEventClear();
-    // Take the roots first: freeing one instance may free others (an object's
-    // smoke, trails or children), and a freed record may be reused at once,
-    // so each is checked by its creation number before it is treated.
-    std::vector<std::pair<GV_Obi *, uint64_t>> roots;
-    GV_Obi *obi = nullptr;
-    for (GV_obi_inq_first(&obi); obi; GV_obi_inq_next(obi, &obi)) roots.push_back({obi, GVI_obi_serial(obi)});
-    for (auto [o, serial] : roots) {
-        int valid = 0, mask = 0;
-        GV_obi_inq_valid(o, &valid);
-        if (!valid || GVI_obi_serial(o) != serial) continue;
-        GV_obi_inq_isect_mask(o, &mask);
-        if (mask & kKeptAcrossRuns) continue;
-        char name[256];
-        GV_obi_inq_name(o, name);
-        clear_instance(o, name);
-    }
+    remove_unkept(clear_instance);
 }
+
+void SweepWorld() { remove_unkept(sweep_instance); }
 
 void UnloadWorld(int world)
 {

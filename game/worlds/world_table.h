@@ -35,6 +35,10 @@ int EnteredWorld();
 // Removes every instance not kept across runs (intersection mask bit 2) and
 // empties the behaviour record list and the timed event schedule.
 void ClearWorld();
+// Removes every instance not kept across runs, as ClearWorld does, but
+// leaves the behaviour records and timed events: smoke and trails by their
+// own release, any other through the instance removal with its state.
+void SweepWorld();
 void UnloadWorld(int world);
 // Returns the world's Populate result (0 without one).
 int PopulateWorld(int world);
