@@ -7,6 +7,7 @@
 #include "engine/core/obi.h"
 #include "engine/core/surface.h"
 #include "game/shell/game_state.h"
+#include "game/worlds/ground.h"
 #include "game/worlds/texture_sequence.h"
 #include "game/worlds/world_loading.h"
 #include "game/worlds/world_setup.h"
@@ -89,9 +90,6 @@ void FollowCanyonGround()
     GV_Sur *terrain = nullptr;
     GV_sur_inq_by_name("CANTER", &terrain);
     const float from[3] = {p[0], p[1] + kGroundSearchRise, p[2]};
-    GV_SurCell *cell = nullptr;
-    if (terrain) GV_sur_inq_cell_3d(terrain, from, &cell);
-    float h = 0.0f;
-    GV_sur_inq_height(cell, p[0], p[2], &h);
+    float h = SurfaceHeightUnder(terrain, from, 0.0f);  // no terrain: the ground is at 0
     if (h + kGroundClearance > p[1]) p[1] = h + kGroundClearance;
 }
