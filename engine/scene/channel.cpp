@@ -121,17 +121,22 @@ void ortho(float l, float r, float b, float t, float n, float f, float m[16])
     m[14] = -(f + n) / (f - n);
 }
 
-float effective_far(GV_Chn *c)
+// The scene's fog when it is on and its opaque distance cuts the drawing
+// short of the channel's far distance, else none.
+GV_Fog *clipping_fog(GV_Chn *c)
 {
-    float far = c->far_distance;
     GV_Fog *fog = c->scene ? GVI_scn_fog(c->scene) : nullptr;
     int fog_state = 0;
     GV_sys_inq_state(GV_STATE_FOG, &fog_state);
-    if (fog && GVI_fog_is_on(fog) && fog_state) {
-        float opaque = GVI_fog_opaque_distance(fog);
-        if (opaque < far && opaque > c->near_distance) far = opaque;
-    }
-    return far;
+    if (!fog || !GVI_fog_is_on(fog) || !fog_state) return nullptr;
+    float opaque = GVI_fog_opaque_distance(fog);
+    return opaque < c->far_distance && opaque > c->near_distance ? fog : nullptr;
+}
+
+float effective_far(GV_Chn *c)
+{
+    GV_Fog *fog = clipping_fog(c);
+    return fog ? GVI_fog_opaque_distance(fog) : c->far_distance;
 }
 
 float viewport_aspect(const GV_Chn *c)
@@ -440,7 +445,12 @@ void draw_channel(GV_Chn *c, int width, int height, bool top_level)
     set_viewport_and_scissor(c, width, height);
     if (c->pixels[3] > 0) c->aspect = (float)c->pixels[2] / (float)c->pixels[3];
     if (c->erase_state == 1) {
-        sgl::glClearColor(c->erase_color[0], c->erase_color[1], c->erase_color[2], c->erase_color[3]);
+        // Where the fog has cut the drawing short, what lies beyond would
+        // have been drawn in the fog's colour: the erase shows that colour,
+        // not a hole (a tunnel's bright exit, a haze over the horizon).
+        float colour[4] = {c->erase_color[0], c->erase_color[1], c->erase_color[2], c->erase_color[3]};
+        if (GV_Fog *fog = clipping_fog(c)) GV_fog_inq_color(fog, colour);
+        sgl::glClearColor(colour[0], colour[1], colour[2], c->erase_color[3]);
         sgl::glDepthMask(GL_TRUE);
         // A top-level channel erases the whole window, so the parts its
         // viewport leaves out hold no picture of an earlier frame.

@@ -121,3 +121,64 @@ TEST(Picture, LitCubeFogAndScreenQuad)
     EXPECT_EQ(test_compare_with_reference(kData, "lit_cube.png", rgba, 640, 480, 12, 200), "");
     GV_sys_shutdown();
 }
+
+namespace {
+
+// A black-erased channel whose fog turns opaque at 40, looking at a cube at
+// 100 that the fog's distance cuts away.
+void build_fogged_distance()
+{
+    GV_Fbf *fbf;
+    GV_Scn *scn;
+    GV_Chn *chn;
+    GV_Cam *cam;
+    GV_Fog *fog;
+    GV_fbf_create(&fbf);
+    GV_scn_create(&scn);
+    GV_chn_create(&chn);
+    GV_cam_create(&cam);
+    GV_fog_create(&fog);
+    GV_fbf_apply(fbf, chn);
+    GV_chn_set_scene(chn, scn);
+    GV_chn_set_camera(chn, cam);
+    GV_chn_set_far(chn, 800000.0f);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    GV_chn_set_erase_color(chn, black);
+    const float warm[4] = {1.0f, 0.92f, 0.68f, 1.0f};
+    GV_fog_set_color(fog, warm);
+    GV_fog_set_far(fog, 40.0f);
+    GV_scn_set_fog(scn, fog);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    GV_scn_add_object(scn, test_instance(test_box_definition("CUT_AWAY_CUBE", 10.0f, grey), 0, 0, -100));
+}
+
+} // namespace
+
+// Where the fog cuts the drawing short, the picture beyond is the fog's
+// colour (as the geometry there would have been drawn), not the erase
+// colour; without fog the erase colour shows.
+TEST(Picture, FogCutDistanceShowsTheFogColour)
+{
+    const GV_Application app = {nullptr, build_fogged_distance, nullptr, nullptr, nullptr};
+    GV_sys_set_application(&app);
+    GV_sys_set_user_init(build_fogged_distance);
+    GV_sys_init();
+    GV_sys_set_run_state(GV_RUN_RUNNING);
+    struct Case {
+        int fog_on;
+        unsigned char rgb[3];
+    } cases[] = {{1, {255, 235, 173}}, {0, {0, 0, 0}}};
+    for (const Case &c : cases) {
+        GV_sys_set_state(GV_STATE_FOG, c.fog_on);
+        GV_sys_frame();
+        GVI_fbf_draw_all(false, nullptr);
+        std::vector<unsigned char> rgba = test_read_picture(640, 480);
+        for (int y : {5, 240}) {  // an empty corner, and the middle where the cube is cut away
+            const unsigned char *p = &rgba[((size_t)y * 640 + (y == 5 ? 5 : 320)) * 4];
+            if (!c.fog_on && y == 240) continue;  // without fog the cube itself shows there
+            for (int k = 0; k < 3; k++) EXPECT_NEAR(p[k], c.rgb[k], 2) << "fog " << c.fog_on << " row " << y;
+        }
+    }
+    GV_sys_set_state(GV_STATE_FOG, 1);
+    GV_sys_shutdown();
+}
