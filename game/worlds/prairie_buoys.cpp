@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/sound.h"
+#include "engine/core/message.h"
 #include "engine/core/obi.h"
 #include "engine/scene/scene.h"
 #include "game/flight/craft.h"
@@ -109,9 +110,12 @@ void buoy_taken()
 {
     RunState &run = game.run;
     PlayOn(kSoundBuoy, game.observer.instance);
-    if (--run.buoysLeft == 0) {
+    --run.buoysLeft;
+    G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE, "power buoy taken, %d left\n", run.buoysLeft);
+    if (run.buoysLeft == 0) {
         OpenPortal(game.options.world);
         SequencePlay(g_buoys.marker, 0);
+        G_msg(stdout, G_MSG_SEV_DETAIL, G_MSG_FLAG_NONE, "the portal opens\n");
     }
     UpdateFuelIcons(run.buoysLeft);
     run.timeBonus += (float)kBuoySeconds;

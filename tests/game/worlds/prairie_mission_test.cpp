@@ -9,6 +9,7 @@
 // clock step, it must fly the same flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@
 #include "engine/core/keyboard.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
-#include "formats/bytes.h"
+#include "formats/file.h"
 #include "formats/hof.h"
 #include "formats/png.h"
 #include "game/flight/angles.h"
@@ -155,7 +156,9 @@ private:
 // pose at each frame of play, from the game run in this process.
 struct Plan {
     std::string script;
-    std::vector<std::string> poses;  // the craft's DETAIL report of each frame
+    std::vector<std::string> poses;  // the craft's pose as each frame of play begins
+    std::vector<std::string> route; // the same with the autopilot's next point, for a failure's message
+    std::vector<int> buoyFrames;     // the frames in which a buoy was taken
     int firstPlayFrame = 0, portalFrame = 0, frames = 0;
     int score = 0;
 };
@@ -188,13 +191,15 @@ void press(Plan &plan, int frame, int code, bool now, bool before)
     plan.script += std::to_string(frame) + " key " + std::to_string(code) + (now ? " 1\n" : " 0\n");
 }
 
+// As the program reports it at the start of the frame (its DETAIL line
+// "craft N position ... angles ... velocity ...").
 std::string pose_line(int frame)
 {
     const Observer &o = game.observer;
     char line[256];
-    snprintf(line, sizeof line, "position %.1f %.1f %.1f angles %.4f %.4f %.4f", o.position[0], o.position[1],
-             o.position[2], o.angles[0], o.angles[1], o.angles[2]);
-    return std::to_string(frame) + " " + line;
+    snprintf(line, sizeof line, "craft %d position %.1f %.1f %.1f angles %.4f %.4f %.4f", frame, o.position[0],
+             o.position[1], o.position[2], o.angles[0], o.angles[1], o.angles[2]);
+    return line;
 }
 
 // Runs the game in this process from its start directory, the autopilot
@@ -237,10 +242,13 @@ Plan plan_flight(const std::string &bin, int limit)
             press(plan, frame, kNoseUp, k.up, held.up);
             held = k;
         }
-        if (plan.firstPlayFrame) plan.poses.push_back(pose_line(frame) + " next " + std::to_string(pilot.next()) +
-                                                      " left " + std::to_string(game.run.buoysLeft));
-        int score = game.run.score;
+        if (plan.firstPlayFrame) {
+            plan.poses.push_back(pose_line(frame));
+            plan.route.push_back(plan.poses.back() + " next " + std::to_string(pilot.next()));
+        }
+        int score = game.run.score, left = game.run.buoysLeft;
         GV_sys_frame();
+        if (plan.firstPlayFrame && game.run.buoysLeft == left - 1) plan.buoyFrames.push_back(frame);
         plan.frames = frame;
         if (game.run.score - score >= 75000 && plan.firstPlayFrame) {
             plan.portalFrame = frame;
@@ -252,6 +260,91 @@ Plan plan_flight(const std::string &bin, int limit)
     return plan;
 }
 
+// The program's pose reports, without their velocity and energy.
+std::vector<std::string> flown(const std::string &out)
+{
+    std::vector<std::string> poses;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("GV: craft ", 0) != 0) continue;
+        size_t velocity = line.find(" velocity");
+        poses.push_back(line.substr(4, velocity - 4));
+    }
+    return poses;
+}
+
+int frame_of(const std::string &pose) { return atoi(pose.c_str() + 6); }
+
+// The frames of play whose reports (the lines after the frame's pose)
+// contain `what`.
+std::vector<int> frames_with(const std::string &out, const std::string &what)
+{
+    std::vector<int> frames;
+    std::istringstream in(out);
+    std::string line;
+    int frame = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("GV: craft ", 0) == 0) frame = frame_of(line.substr(4));
+        else if (line.find(what) != std::string::npos) frames.push_back(frame);
+    }
+    return frames;
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    // Pixels of the overlay rectangle (x0, y0)-(x1, y1) for which `is` holds.
+    int count(float x0, float y0, float x1, float y1, bool (*is)(int, int, int)) const
+    {
+        int n = 0;
+        for (int y = (int)((1 - y1) * h / 2); y < (int)((1 - y0) * h / 2); y++)
+            for (int x = (int)((x0 + 1) * w / 2); x < (int)((x1 + 1) * w / 2); x++) {
+                const unsigned char *p = &rgba[((size_t)y * w + x) * 4];
+                n += is(p[0], p[1], p[2]);
+            }
+        return n;
+    }
+};
+
+bool notice_red(int r, int g, int b) { return r > 200 && g < 120 && b < 120 && r > g + 100; }
+bool text_orange(int r, int g, int b) { return r > 200 && g > 90 && g < 170 && b < 60; }
+
+constexpr int kShotEvery = 5;
+
+class Shots {
+public:
+    explicit Shots(std::string pattern) : pattern_(std::move(pattern)) {}
+    ~Shots()
+    {
+        if (getenv("VOLO_KEEP_SHOTS")) return;  // to look at them
+        for (int frame = 0; frame <= last_; frame += kShotEvery) std::remove(path(frame).c_str());
+    }
+    std::string pattern() const { return pattern_; }
+    void expect_until(int frame) { last_ = frame; }
+    // The most pixels for which `is` holds in the rectangle among the
+    // screenshots of frames first..last.
+    int most(int first, int last, float x0, float y0, float x1, float y1, bool (*is)(int, int, int)) const
+    {
+        int best = -1;
+        for (int frame = (first + kShotEvery - 1) / kShotEvery * kShotEvery; frame <= last; frame += kShotEvery) {
+            Picture p;
+            if (png_read_rgba(path(frame), &p.w, &p.h, &p.rgba) != 0) continue;
+            best = std::max(best, p.count(x0, y0, x1, y1, is));
+        }
+        return best;
+    }
+
+private:
+    std::string path(int frame) const
+    {
+        std::string p = pattern_;
+        return p.replace(p.find("%d"), 2, std::to_string(frame));
+    }
+    std::string pattern_;
+    int last_ = 0;
+};
+
 }  // namespace
 
 TEST(PrairieMission, FiveBuoysThePortalAndTheHallOfFame)
@@ -260,7 +353,65 @@ TEST(PrairieMission, FiveBuoysThePortalAndTheHallOfFame)
     ASSERT_FALSE(bin.empty());
     Plan plan = plan_flight(bin, 6000);
     std::string planned;
-    for (size_t i = 0; i < plan.poses.size(); i += 15) planned += plan.poses[i] + "\n";
+    for (size_t i = 0; i < plan.route.size(); i += 15) planned += plan.route[i] + "\n";
     ASSERT_GT(plan.portalFrame, 0) << "the autopilot did not reach the portal; its flight:\n" << planned;
-    printf("planned: portal at frame %d, score %d\n", plan.portalFrame, plan.score);
+    ASSERT_EQ(plan.buoyFrames.size(), 5u);
+    EXPECT_EQ(plan.firstPlayFrame, 136) << "as in the other scripted flights";
+
+    // The program flies the recorded keys, on to the hall of fame.
+    std::string script = testing::TempDir() + "volo_mission_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << plan.script;
+    Shots shots(testing::TempDir() + "volo_mission_" + std::to_string(getpid()) + "_%d.png");
+    int frames = plan.portalFrame + kAfterPortal;
+    shots.expect_until(frames);
+    std::string out, err;
+    int status = run_game("G_ENV_MSG_VERBOSITY=DETAIL GV_ENV_CLOCK_STEP=" + std::string(kClockStep) +
+                              " GV_ENV_FRAME_LIMIT=" + std::to_string(frames) + " GV_ENV_INPUT_SCRIPT=" + script +
+                              " GV_ENV_SCREENSHOT_EVERY=" + std::to_string(kShotEvery) +
+                              " GV_ENV_SCREENSHOT=" + shots.pattern() + " " + kVolo + " -god",
+                          &out, &err);
+    std::remove(script.c_str());
+    ASSERT_EQ(status, 0) << err;
+
+    // The same flight, frame by frame.
+    std::vector<std::string> poses = flown(out);
+    ASSERT_FALSE(poses.empty());
+    size_t first = 0;
+    while (first < poses.size() && frame_of(poses[first]) < plan.firstPlayFrame) first++;
+    for (size_t i = 0; i < plan.poses.size(); i++) {
+        ASSERT_LT(first + i, poses.size());
+        ASSERT_EQ(poses[first + i], plan.poses[i]) << "the program's flight left the planned one";
+    }
+
+    // The briefing, the countdown and the start signal before the first
+    // frame of play; a buoy's sound and report at each planned frame; the
+    // portal opens with the fifth; the thunder as the craft enters it.
+    EXPECT_TRUE(lines_in_order(out, {"GV: sound 21 once on VEHICLEA", "GV: sound 15 once on VEHICLEA",
+                                     "GV: sound 16 exclusive on VEHICLEA"}));
+    EXPECT_EQ(frames_with(out, "GV: sound 16 exclusive on VEHICLEA").front(), plan.firstPlayFrame - 1);
+    EXPECT_EQ(frames_with(out, "GV: sound 10 once on VEHICLEA"), plan.buoyFrames);
+    EXPECT_EQ(frames_with(out, "GV: power buoy taken").size(), 5u);
+    EXPECT_EQ(frames_with(out, "GV: the portal opens"), std::vector<int>{plan.buoyFrames.back()});
+    // (The craft is found in the portal's box as the portal is drawn; the
+    // next frame's game step ends the mission.)
+    EXPECT_EQ(frames_with(out, "GV: sound 16 exclusive on VEHICLEA").back(), plan.portalFrame - 1);
+
+    // "+10" in red over the clock for 2 s after each buoy, and not before
+    // the first; "CONGRATULATIONS" in the middle after the portal.
+    EXPECT_EQ(shots.most(plan.firstPlayFrame, plan.buoyFrames[0], -0.3f, 0.88f, -0.07f, 1.0f, notice_red), 0);
+    for (int b : plan.buoyFrames)
+        EXPECT_GT(shots.most(b + 1, b + 60, -0.3f, 0.88f, -0.07f, 1.0f, notice_red), 40) << "after frame " << b;
+    int orangeBefore = shots.most(plan.portalFrame - 60, plan.portalFrame, -0.9f, -0.2f, 0.9f, 0.1f, text_orange);
+    EXPECT_GT(shots.most(plan.portalFrame + 1, plan.portalFrame + 150, -0.9f, -0.2f, 0.9f, 0.1f, text_orange),
+              orangeBefore + 1000);
+
+    // The score: five buoys and the portal, and whatever was shot on the
+    // way, entered in the prairie's table of the hall of fame.
+    EXPECT_GE(plan.score, 5 * 10000 + 75000);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(fmt_read_file((bin + "/../junk/hof.dat").c_str(), &bytes), 0);
+    HofTable table;
+    ASSERT_EQ(hof_read(bytes, "hof.dat", &table, nullptr), 0);
+    const int32_t *scores = table.scores[kPrairie];
+    EXPECT_NE(std::find(scores, scores + HOF_ENTRIES, plan.score), scores + HOF_ENTRIES);
 }
