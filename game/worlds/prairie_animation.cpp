@@ -33,16 +33,6 @@ constexpr int kMaxRandomPlanes = 2, kRandomPlaneChance = 900;
 constexpr float kCloudTurn = 0.001f;
 constexpr float kBlimpPeriod = 18.0f, kQuarterTurn = 1.57075f;
 
-struct Animation {
-    int lightCountdown = 0;
-    int lightIndex = 0;
-    int lightsOn = 0;
-    InstanceRef lights[3][2] = {};  // each mast's ".../lit" and ".../lit4"
-    InstanceRef train[2] = {};      // ".../tra", ".../tralit"
-    InstanceRef cloud = {};
-};
-Animation g_animation;
-
 InstanceRef part_ref(GV_Obi *obi, const char *path)
 {
     GV_Obi *part = nullptr;
@@ -62,13 +52,26 @@ constexpr int kRestartChance = 4;  // of 101, each paused frame
 constexpr float kNotStarted = -1.0f;
 constexpr int kPausing = -1;
 
+// The figure's state, the draw data of ".../hey". It is the prairie's own
+// (untagged, never freed with the instance): the figure is a part of the
+// town, which a world's clear frees without looking at its parts' blocks.
 struct HeyFigure {
-    double tag;  // kEffectStateTag
     Sequence *sequence;
     float startTime;  // kNotStarted: a clip is chosen at the next frame
     int currentClip;  // kPausing between clips
     int heldFrame;    // the frame shown while pausing
 };
+
+struct Animation {
+    HeyFigure hey = {};
+    int lightCountdown = 0;
+    int lightIndex = 0;
+    int lightsOn = 0;
+    InstanceRef lights[3][2] = {};  // each mast's ".../lit" and ".../lit4"
+    InstanceRef train[2] = {};      // ".../tra", ".../tralit"
+    InstanceRef cloud = {};
+};
+Animation g_animation;
 
 int choose_clip()
 {
@@ -211,18 +214,16 @@ void StartHeyFigure(GV_Obi *town, Sequence *hey)
     if (town) GV_obi_inq_by_path(town, ".../hey", &figure);
     if (!figure || !hey) return;
     SequencePlay(hey, 1);
-    HeyFigure *h = (HeyFigure *)NewStateBlock(sizeof(HeyFigure), kEffectStateTag);
-    h->sequence = hey;
-    h->startTime = kNotStarted;
-    h->currentClip = kPausing;
-    GV_obi_set_draw_data(figure, (int)sizeof(HeyFigure), h);
+    HeyFigure &h = g_animation.hey;
+    h = HeyFigure{hey, kNotStarted, kPausing, 0};
+    GV_obi_set_draw_data(figure, (int)sizeof h, &h);
     GV_obi_set_predraw_routine(figure, AnimateHeyFigure);
 }
 
 int AnimateHeyFigure(GV_Obi *, void *data)
 {
     HeyFigure *h = (HeyFigure *)data;
-    if (!h || h->tag != kEffectStateTag || !SequenceIsPlaying(h->sequence)) return 0;
+    if (h != &g_animation.hey || !SequenceIsPlaying(h->sequence)) return 0;
     if (h->startTime == kNotStarted || h->currentClip == kPausing) between_clips(*h);
     int frame = h->currentClip == kPausing ? h->heldFrame : clip_frame(*h);
     if (frame != h->sequence->shownFrame) SequenceShowFrame(h->sequence, frame);

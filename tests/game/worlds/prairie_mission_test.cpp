@@ -345,6 +345,19 @@ private:
     int last_ = 0;
 };
 
+// How many times the prairie's table of the hall of fame holds `score`;
+// -1 when the file cannot be read.
+int entries_of(const std::string &bin, int score)
+{
+    std::vector<uint8_t> bytes;
+    HofTable table;
+    if (fmt_read_file((bin + "/../junk/hof.dat").c_str(), &bytes) != 0 ||
+        hof_read(bytes, "hof.dat", &table, nullptr) != 0)
+        return -1;
+    const int32_t *scores = table.scores[kPrairie];
+    return (int)std::count(scores, scores + HOF_ENTRIES, score);
+}
+
 }  // namespace
 
 TEST(PrairieMission, FiveBuoysThePortalAndTheHallOfFame)
@@ -359,6 +372,8 @@ TEST(PrairieMission, FiveBuoysThePortalAndTheHallOfFame)
     EXPECT_EQ(plan.firstPlayFrame, 136) << "as in the other scripted flights";
 
     // The program flies the recorded keys, on to the hall of fame.
+    int entriesBefore = entries_of(bin, plan.score);
+    ASSERT_GE(entriesBefore, 0);
     std::string script = testing::TempDir() + "volo_mission_" + std::to_string(getpid()) + ".txt";
     std::ofstream(script) << plan.script;
     Shots shots(testing::TempDir() + "volo_mission_" + std::to_string(getpid()) + "_%d.png");
@@ -408,10 +423,5 @@ TEST(PrairieMission, FiveBuoysThePortalAndTheHallOfFame)
     // The score: five buoys and the portal, and whatever was shot on the
     // way, entered in the prairie's table of the hall of fame.
     EXPECT_GE(plan.score, 5 * 10000 + 75000);
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(fmt_read_file((bin + "/../junk/hof.dat").c_str(), &bytes), 0);
-    HofTable table;
-    ASSERT_EQ(hof_read(bytes, "hof.dat", &table, nullptr), 0);
-    const int32_t *scores = table.scores[kPrairie];
-    EXPECT_NE(std::find(scores, scores + HOF_ENTRIES, plan.score), scores + HOF_ENTRIES);
+    EXPECT_EQ(entries_of(bin, plan.score), entriesBefore + 1);
 }

@@ -460,3 +460,43 @@ TEST_F(Prairie, ReleasesOfTheFarmHouseAndRandomAircraft)
     PopulatePrairie();
     EXPECT_EQ(RandomPlanes(), 0) << "a new run starts without";
 }
+
+TEST_F(Prairie, HeyFigureDancesOnceWhileAFireButtonIsHeldNearIt)
+{
+    PopulatePrairie();
+    GV_Obi *figure = part(root("T"), ".../hey");
+    const positions::Column &c = positions::kHeyColumn;
+    struct Case {
+        float x;
+        uint32_t buttons;
+        bool dances;
+    } cases[] = {
+        {(float)c.centre.x, 0, false},                                  // no button
+        {(float)(c.centre.x + c.half) + 1.0f, kButtonGun, false},       // outside the column
+        {(float)c.centre.x + 1000.0f, kButtonGun, true},
+        {(float)c.centre.x - 1000.0f, kButtonMissile, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.x);
+        Sequence hey;
+        hey.frameCount = 85;
+        StartHeyFigure(root("T"), &hey);
+        void *data = nullptr;
+        int size = 0;
+        GV_obi_inq_draw_data(figure, &size, &data);
+        craft_at(k.x, 0.0f, (float)c.centre.z);
+        game.controls.buttons = k.buttons;
+        // Waving and pausing at random, or the dance's 21 frames at 15 a
+        // second, after which the figure stands still for the run.
+        float start = game.now;
+        for (int i = 0; i < 30 * 60 && SequenceIsPlaying(&hey); i++) {
+            tick();
+            AnimateHeyFigure(figure, data);
+        }
+        EXPECT_EQ(SequenceIsPlaying(&hey), !k.dances);
+        if (k.dances) {
+            EXPECT_NEAR(game.now - start, 21.0f / 15.0f, 3 * kFrame);
+        }
+        game.controls.buttons = 0;
+    }
+}
