@@ -87,6 +87,6 @@ inline Flight fly(const std::string &name, const std::string &script, int frames
                    &p.velocity[0], &p.velocity[1], &p.velocity[2], &p.energy) == 11)
             f.poses[frame - kPlayStart] = p;
     }
-    EXPECT_EQ(f.frames_of("GV: sound 16 once on VEHICLEA"), std::vector<int>{0}) << "the countdown's end moved";
+    EXPECT_EQ(f.frames_of("GV: sound 16 exclusive on VEHICLEA"), std::vector<int>{0}) << "the countdown's end moved";
     return f;
 }

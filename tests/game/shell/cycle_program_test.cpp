@@ -128,7 +128,7 @@ TEST(CycleProgram, AWholeArcadeCycle)
         std::string line;
         while (std::getline(in, line)) {
             if (sscanf(line.c_str(), "GV: craft %d ", &frame) == 1) played.push_back(frame);
-            if (line == "GV: sound 16 once on VEHICLEA") start_signal = frame;
+            if (line == "GV: sound 16 exclusive on VEHICLEA") start_signal = frame;
         }
     }
     ASSERT_FALSE(played.empty()) << out;
@@ -136,7 +136,7 @@ TEST(CycleProgram, AWholeArcadeCycle)
     EXPECT_EQ(played.back() - played.front() + 1, (int)played.size()) << "one game";
     EXPECT_TRUE(lines_in_order(out, {"GV: sound 21 once on VEHICLEA", "GV: sound 15 once on VEHICLEA",
                                      "GV: sound 15 once on VEHICLEA", "GV: sound 15 once on VEHICLEA",
-                                     "GV: sound 16 once on VEHICLEA"}));
+                                     "GV: sound 16 exclusive on VEHICLEA"}));
     EXPECT_EQ(start_signal, 97 + 32) << "3, 2, 1, 0 a second apart, the clock a second after the 0";
     EXPECT_EQ(played.back(), start_signal + 720 + 41) << "90 s on the clock, then 5 s and a frame of GAME OVER";
 
