@@ -229,5 +229,3 @@ int AnimateHeyFigure(GV_Obi *, void *data)
     if (frame != h->sequence->shownFrame) SequenceShowFrame(h->sequence, frame);
     return 0;
 }
-
-MastLights MastLightState() { return {g_animation.lightCountdown, g_animation.lightIndex, g_animation.lightsOn}; }

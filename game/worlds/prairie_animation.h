@@ -22,11 +22,3 @@ int FlyBlimp(GV_Obi *blimp, void *data);
 // now and then, and dances while a fire button is held near it.
 void StartHeyFigure(GV_Obi *town, Sequence *hey);
 int AnimateHeyFigure(GV_Obi *figure, void *data);
-
-// The mast lights' state (tests): on or off, and the step of the pattern.
-struct MastLights {
-    int countdown;  // frames left in this step
-    int index;      // next step of the pattern
-    int on;
-};
-MastLights MastLightState();
