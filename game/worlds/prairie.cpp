@@ -221,6 +221,43 @@ GV_Obi *part_of(GV_Obi *obi, const char *path)
     return part;
 }
 
+// The world's own models, the tunnel under the terrain waiting inactive,
+// the sky passed through by hit tests.
+struct Models {
+    GV_Obi *town = nullptr, *blimp = nullptr, *buildingShadows = nullptr;
+};
+
+Models place_models()
+{
+    Models m;
+    for (const char *name : {"PRATER", "T", "TRAILL", "LAKE", "BLDSHAD", "BLIMP", "PRATUN"}) {
+        GV_Obi *obi = add_instance(name);
+        if (!strcmp(name, "T")) m.town = obi;
+        if (!strcmp(name, "BLIMP")) m.blimp = obi;
+        if (!strcmp(name, "BLDSHAD")) m.buildingShadows = obi;
+        if (obi && !strcmp(name, "PRATUN")) GV_obi_set_active(obi, 0);
+    }
+    if (GV_Obi *cloud = part_of(m.town, ".../cloud")) GV_obi_set_isect_mask(cloud, 1);
+    return m;
+}
+
+// Trees and towers, the finish marker and the masts; from complexity 2 on,
+// more trees and the farm house's chimney smoking.
+void place_scenery(GV_Obi *buildingShadows, GV_Obi *masts[3])
+{
+    PlaceBaseTrees();
+    if (buildingShadows) GV_obi_set_isect_mask(buildingShadows, 1);
+    PlaceFinishMarker();
+    PlaceMasts(masts);
+    PlaceLoneTree();
+    if (game.options.complexity >= 2) {
+        PlaceTreeGroup(2);
+        const positions::Point3 &chimney = positions::kMomChimney;
+        RegisterMomSmoke(SmokePuff((float)chimney.x, (float)chimney.y, (float)chimney.z, 1000.0f));
+    }
+    for (int level = 3; level <= game.options.complexity; level++) PlaceTreeGroup(level);
+}
+
 void blimp_sound(GV_Obi *blimp)
 {
     int b = game.options.billboard;
@@ -262,16 +299,8 @@ void start_billboard()
 
 int PopulatePrairie()
 {
-    GV_Obi *town = nullptr, *blimp = nullptr, *buildingShadows = nullptr;
-    for (const char *name : {"PRATER", "T", "TRAILL", "LAKE", "BLDSHAD", "BLIMP", "PRATUN"}) {
-        GV_Obi *obi = add_instance(name);
-        if (!strcmp(name, "T")) town = obi;
-        if (!strcmp(name, "BLIMP")) blimp = obi;
-        if (!strcmp(name, "BLDSHAD")) buildingShadows = obi;
-        if (obi && !strcmp(name, "PRATUN")) GV_obi_set_active(obi, 0);  // the tunnel under the terrain waits
-    }
-    if (GV_Obi *cloud = part_of(town, ".../cloud")) GV_obi_set_isect_mask(cloud, 1);
-    RegisterMomHouse(part_of(town, ".../mom"));
+    Models m = place_models();
+    RegisterMomHouse(part_of(m.town, ".../mom"));
     WorldEntry &row = WorldRow(kPrairie);
     strcpy(row.groundName, "PRATER");
     row.ground = nullptr;
@@ -279,26 +308,16 @@ int PopulatePrairie()
     game.run.freezeFlight = 0;
     AddFarmSoundEvents();
     PlaceFarmAmbush();
-    StartHeyFigure(town, g_prairie.hey);
+    StartHeyFigure(m.town, g_prairie.hey);
     place_threats();
-    if (blimp) {
-        GV_obi_set_sim_routine(blimp, FlyBlimp);
-        blimp_sound(blimp);
+    if (m.blimp) {
+        GV_obi_set_sim_routine(m.blimp, FlyBlimp);
+        blimp_sound(m.blimp);
     }
     place_field_launchers();
-    PlaceBaseTrees();
-    if (buildingShadows) GV_obi_set_isect_mask(buildingShadows, 1);
-    PlaceFinishMarker();
     GV_Obi *masts[3];
-    PlaceMasts(masts);
-    PlaceLoneTree();
-    if (game.options.complexity >= 2) {
-        PlaceTreeGroup(2);
-        const positions::Point3 &chimney = positions::kMomChimney;
-        RegisterMomSmoke(SmokePuff((float)chimney.x, (float)chimney.y, (float)chimney.z, 1000.0f));
-    }
-    for (int level = 3; level <= game.options.complexity; level++) PlaceTreeGroup(level);
-    PrepareAnimation(town, masts);
+    place_scenery(m.buildingShadows, masts);
+    PrepareAnimation(m.town, masts);
     place_craft_at_start();
     prairie_air();
     ambient_sounds();
