@@ -56,7 +56,7 @@ GV_Obi *PlaceObject(float x, float z, float sx, float sy, int shadow, const char
 int FaceTree(GV_Obi *obi, void *)
 {
     float p[3];
-    GV_obi_inq_position(obi, p);
+    if (GV_obi_inq_position(obi, p) != 0) return 0;
     const float *eye = game.observer.position;
     const float rotation[3] = {0.0f, std::atan2(p[0] - eye[0], p[2] - eye[2]) + kPi, 0.0f};
     GV_obi_set_rotation(obi, rotation);

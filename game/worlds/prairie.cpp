@@ -1,4 +1,5 @@
-// Owns the prairie's loaded data and its sequences.
+// Owns the prairie's loaded data, its sequences and the order in which a run
+// of it is built and animated.
 #include "game/worlds/prairie.h"
 
 #include <cstdio>
@@ -9,9 +10,15 @@
 #include "engine/scene/fog.h"
 #include "engine/scene/light.h"
 #include "engine/scene/scene.h"
+#include "devices/sound.h"
 #include "game/flight/craft.h"
+#include "game/flight/effects.h"
 #include "game/flight/threats/threats.h"
 #include "game/shell/game_state.h"
+#include "game/worlds/prairie_animation.h"
+#include "game/worlds/prairie_buoys.h"
+#include "game/worlds/prairie_events.h"
+#include "game/worlds/prairie_scenery.h"
 #include "game/worlds/texture_bank.h"
 #include "game/worlds/texture_sequence.h"
 #include "game/worlds/world_loading.h"
@@ -205,35 +212,129 @@ void place_field_launchers()
 
 } // namespace
 
-int PopulatePrairie()
+namespace {
+
+GV_Obi *part_of(GV_Obi *obi, const char *path)
 {
-    GV_Obi *town = nullptr;
+    GV_Obi *part = nullptr;
+    if (obi) GV_obi_inq_by_path(obi, path, &part);
+    return part;
+}
+
+// The world's own models, the tunnel under the terrain waiting inactive,
+// the sky passed through by hit tests.
+struct Models {
+    GV_Obi *town = nullptr, *blimp = nullptr, *buildingShadows = nullptr;
+};
+
+Models place_models()
+{
+    Models m;
     for (const char *name : {"PRATER", "T", "TRAILL", "LAKE", "BLDSHAD", "BLIMP", "PRATUN"}) {
         GV_Obi *obi = add_instance(name);
-        if (!strcmp(name, "T")) town = obi;
-        if (!strcmp(name, "PRATUN")) GV_obi_set_active(obi, 0);  // the tunnel under the terrain waits
+        if (!strcmp(name, "T")) m.town = obi;
+        if (!strcmp(name, "BLIMP")) m.blimp = obi;
+        if (!strcmp(name, "BLDSHAD")) m.buildingShadows = obi;
+        if (obi && !strcmp(name, "PRATUN")) GV_obi_set_active(obi, 0);
     }
-    GV_Obi *cloud = nullptr;
-    GV_obi_inq_by_path(town, ".../cloud", &cloud);
-    GV_obi_set_isect_mask(cloud, 1);
-    // (The mom house enters the behaviour records here once the prairie's
-    // behaviour exists.)
+    if (GV_Obi *cloud = part_of(m.town, ".../cloud")) GV_obi_set_isect_mask(cloud, 1);
+    return m;
+}
+
+// Trees and towers, the finish marker and the masts; from complexity 2 on,
+// more trees and the farm house's chimney smoking.
+void place_scenery(GV_Obi *buildingShadows, GV_Obi *masts[3])
+{
+    PlaceBaseTrees();
+    if (buildingShadows) GV_obi_set_isect_mask(buildingShadows, 1);
+    PlaceFinishMarker();
+    PlaceMasts(masts);
+    PlaceLoneTree();
+    if (game.options.complexity >= 2) {
+        PlaceTreeGroup(2);
+        const positions::Point3 &chimney = positions::kMomChimney;
+        RegisterMomSmoke(SmokePuff((float)chimney.x, (float)chimney.y, (float)chimney.z, 1000.0f));
+    }
+    for (int level = 3; level <= game.options.complexity; level++) PlaceTreeGroup(level);
+}
+
+void blimp_sound(GV_Obi *blimp)
+{
+    int b = game.options.billboard;
+    if (b == 2) PlayLoopOn(kSoundBillboardIntel, blimp);
+    else if (b == 3 || b == 4) PlayLoopOn(kSoundBillboardMmx, blimp);
+}
+
+void ambient_sounds()
+{
+    using namespace positions;
+    auto loop_at = [](int sound, const Point3 &at) {
+        const float p[3] = {(float)at.x, (float)at.y, (float)at.z};
+        PlayLoopAt(sound, p);
+    };
+    loop_at(kSoundBarn, kBarnSound);
+    for (const Point3 &birds : kBirdSounds) loop_at(kSoundBirds, birds);
+    loop_at(kSoundWater, kLakeSound);
+}
+
+// The billboard shows its film: the animal one silently, the ads with their
+// sound track at their own rates.
+void start_billboard()
+{
+    int b = game.options.billboard;
+    if (b == 1) SequencePlay(g_prairie.billboard, 1);
+    if (b < 2 || b > 4) return;
+    static const struct {
+        int sound;
+        float rate;
+    } kAds[3] = {{kSoundBillboardIntel, 15.05f}, {kSoundBillboardMmx, 14.0f}, {kSoundBillboardMmx, 15.0f}};
+    const positions::Point3 &at = positions::kBillboardSound;
+    const float p[3] = {(float)at.x, (float)at.y, (float)at.z};
+    PlayLoopAt(kAds[b - 2].sound, p);
+    SequenceSetRate(g_prairie.billboard, kAds[b - 2].rate);
+    SequencePlay(g_prairie.billboard, 1);
+}
+
+} // namespace
+
+int PopulatePrairie()
+{
+    Models m = place_models();
+    RegisterMomHouse(part_of(m.town, ".../mom"));
     WorldEntry &row = WorldRow(kPrairie);
     strcpy(row.groundName, "PRATER");
     row.ground = nullptr;
     GV_sur_inq_by_name(row.groundName, &row.ground);
     game.run.freezeFlight = 0;
-    // (The sound events, the farm ambush and the hey figure are placed here
-    // once the prairie's behaviour exists.)
+    AddFarmSoundEvents();
+    PlaceFarmAmbush();
+    StartHeyFigure(m.town, g_prairie.hey);
     place_threats();
-    // (The blimp's flight is installed here once the prairie's behaviour
-    // exists.)
+    if (m.blimp) {
+        GV_obi_set_sim_routine(m.blimp, FlyBlimp);
+        blimp_sound(m.blimp);
+    }
     place_field_launchers();
-    // (The trees and towers by complexity, the shadows, the finish marker
-    // and the masts are placed here once the prairie's behaviour exists.)
+    GV_Obi *masts[3];
+    place_scenery(m.buildingShadows, masts);
+    PrepareAnimation(m.town, masts);
     place_craft_at_start();
     prairie_air();
-    // (The ambient sounds, the billboard, the power buoys and the fuel
-    // icons follow here once they exist.)
-    return 0;
+    ambient_sounds();
+    start_billboard();
+    PlaceBuoys(g_prairie.marker);
+    int icons = UpdateFuelIcons(game.run.buoysLeft);
+    ResetRandomAircraft();
+    return icons;
+}
+
+void UpdatePrairie()
+{
+    if (game.options.billboard != 0) SequenceStep(g_prairie.billboard);
+    SequenceStep(g_prairie.marker);
+    SequenceStep(g_prairie.lake);
+    StepMastLights();
+    StepTrain();
+    MaybeLaunchRandomPlane();
+    TurnCloud();
 }

@@ -10,6 +10,10 @@ void LoadPrairie();
 void LoadBuoys();
 // Frees the prairie's definitions and sequences.
 void UnloadPrairie();
-// Builds the prairie for a run: its terrain and town, the craft at its
-// start, fog and sun. Returns 0.
+// Builds the prairie for a run: terrain, town, threats, scenery by the
+// complexity option, sounds, the craft at its start, fog and sun, the power
+// buoys. Returns 0, or -1 when the overlay's fuel icons are missing.
 int PopulatePrairie();
+// One frame of the prairie's animation: sequences, mast lights, train,
+// random planes, sky.
+void UpdatePrairie();

@@ -15,6 +15,7 @@
 #include "game/worlds/chicago.h"
 #include "game/worlds/instance_removal.h"
 #include "game/worlds/prairie.h"
+#include "game/worlds/prairie_guard.h"
 #include "game/worlds/timed_events.h"
 #include "game/worlds/tunnel.h"
 #include "game/worlds/water.h"
@@ -111,6 +112,9 @@ void FillWorldTable()
     r[kTunnel].Contact = ground_following_contact;
     r[kPrairie] = row("PRATER", 0, LoadPrairie, UnloadPrairie);
     r[kPrairie].Populate = PopulatePrairie;
+    r[kPrairie].Update = UpdatePrairie;
+    r[kPrairie].Contact = GuardPrairie;
+    r[kPrairie].FollowGround = FollowPrairieGround;
     r[kWater] = row("WATFLR", -1, LoadWater, UnloadWater);
     r[kChicago] = row("CHICAGO", -1, LoadChicago, UnloadChicago);
     r[kWater].Populate = PopulateWater;

@@ -173,7 +173,9 @@ Signal effect(const char *file) { return read_wave(contentgen_test::generated_tr
 TEST(SoundProgram, TheBriefingTheCountdownAndALaunchAreHeard)
 {
     ASSERT_FALSE(bin_dir().empty());
-    GameRun r = play("-snd", 350);
+    // In the canyon: in the prairie the train's loop plays from beside the
+    // craft's start from the countdown on, over every sound looked for.
+    GameRun r = play("-snd -c", 350);
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_EQ(r.log.find("ERROR"), std::string::npos) << r.log;
     ASSERT_GT(r.output.size(), (size_t)(9 * GVP_AUDIO_RATE)) << "the output is shorter than the game";

@@ -1,7 +1,7 @@
 // Scripted flights of the real program off-screen in the prairie, with the
 // keyboard and with a stick: the craft's pose reported each frame at DETAIL
-// level, screenshots from the craft, and a dive into the ground that
-// bounces and asks for the scrape sound.
+// level, screenshots from the craft, and a dive that the prairie's ground
+// guard holds above the ground.
 #include <cmath>
 
 #include "formats/png.h"
@@ -121,21 +121,23 @@ TEST(Flights, StickFlightInThePrairie)
     EXPECT_EQ(f.frames_of("GV: bullet fired by VEHICLEA"), std::vector<int>{44});
 }
 
-// Nose down at full throttle into the ground: the craft bounces off it and
-// asks for the scrape sound, at most once every 0.2 s; from then on it skims
-// the ground instead of sinking into it, the nose still held down.
-TEST(Flights, GroundBounceAndScrape)
+// Nose down at full throttle into the ground: the prairie's ground guard
+// holds the craft above it. The fall stops where the ground is reached and
+// the craft skims along it, still pushing down; the world lifted it, so it
+// neither bounces nor asks for the scrape sound.
+TEST(Flights, GroundGuardHoldsADive)
 {
     ASSERT_FALSE(bin_dir().empty());
     Flight f = fly("dive", "3 key 6 1\n3 key 81 1\n", 90);
     ASSERT_EQ(f.status, 0) << f.out << f.err;
-    std::vector<int> scrapes = f.frames_of("GV: sound 18 once on VEHICLEA");
-    ASSERT_FALSE(scrapes.empty()) << f.out;
-    for (size_t i = 1; i < scrapes.size(); i++) EXPECT_GE(scrapes[i] - scrapes[i - 1], 6);
-    int first = scrapes[0];
-    EXPECT_LT(f.at(first).velocity[1], 0.0f) << "falling before the contact";
-    EXPECT_GT(f.at(first + 1).velocity[1], 0.0f) << "rising after it";
-    EXPECT_LT(f.at(first).velocity[1], -5.0f);
-    for (int frame = first + 1; frame <= 90; frame++) EXPECT_GT(f.at(frame).velocity[1], -2.0f) << frame;
-    EXPECT_GT(scrapes.size(), 3u) << "it keeps scraping along";
+    EXPECT_TRUE(f.frames_of("GV: sound 18 once on VEHICLEA").empty());
+    int held = 0;
+    for (int frame = 2; frame <= 90 && !held; frame++)
+        if (f.at(frame).velocity[1] < -5.0f && f.at(frame).position[1] >= f.at(frame - 1).position[1]) held = frame;
+    ASSERT_GT(held, 0) << "the fall stops";
+    EXPECT_LT(f.at(held - 1).position[1], f.at(1).position[1] - 50.0f) << "after a dive";
+    for (int frame = held + 1; frame <= 90; frame++) {
+        EXPECT_LT(f.at(frame).velocity[1], -5.0f) << frame;
+        EXPECT_LT(std::fabs(f.at(frame).position[1] - f.at(frame - 1).position[1]), 10.0f) << frame;
+    }
 }
