@@ -82,6 +82,10 @@ void update_channel(int channel, const float view[16], GV_Obi *craft)
     eye_coordinates(view, c.position, e);
     if (e[2] == 0.0f) e[2] = 1.0f;
     float d = std::fmax(std::fabs(e[0]), std::fmax(std::fabs(e[1]), std::fabs(e[2])));
+    // The craft's own sounds are heard where the player sits, also on the
+    // frame a run starts, when the view still shows the attract camera
+    // (the briefing's first words would otherwise be lost).
+    if (craft && c.follows == craft) d = 0.0f;
     if (c.state == kChannelPlaying) set_level(channel, e, d, craft);
     if (d <= c.range / 2.0f) {
         if (c.state == kChannelSilenced) {

@@ -193,7 +193,7 @@ TEST_F(SoundTest, StartsBeyondHalfTheRange)
 }
 
 // Pan from the direction in the eye's frame, none for the sounds that
-// follow the craft, wherever it is.
+// follow the craft, which are heard in full wherever it is.
 TEST_F(SoundTest, PannedByDirectionExceptTheCraftsOwn)
 {
     struct Case {
@@ -208,6 +208,7 @@ TEST_F(SoundTest, PannedByDirectionExceptTheCraftsOwn)
         {300, 0, false, (int)(std::atan2(300.0f, 1.0f) * 3000.0f / 1.57f)},  // level with the eye: z counts as 1
         {1000, -1000, true, 0},
         {-300, 0, true, 0},
+        {0, -40000, true, 0},  // far from the view (a run's first frame): still heard in full
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << "at (" << k.x << ", 0, " << k.z << ")" << (k.on_craft ? " on the craft" : ""));
@@ -217,6 +218,7 @@ TEST_F(SoundTest, PannedByDirectionExceptTheCraftsOwn)
         ASSERT_GE(c, 0);
         update();
         EXPECT_EQ(GVP_voice_pan(c), k.pan);
+        if (k.on_craft) EXPECT_EQ(GVP_voice_volume(c), 0) << "the craft's own sounds are at the listener";
         SoundStop(c);
     }
     place(craft_, 0, 0, 0);
