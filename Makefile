@@ -40,9 +40,12 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
-# data generator's whole-tree runs take minutes each when instrumented; they
-# are left to the normal suite (ASAN_ALL=1 runs them too).
-ASAN_EXCLUDE = $(if $(ASAN_ALL),,-E '^tools_contentgen')
+# data generator's whole-tree runs and the prairie's whole mission (two
+# flights of 3000 frames with a screenshot every 5) take many minutes each
+# when instrumented; they are left to the normal suite, the prairie's code
+# being run under the sanitizers by its own tests and the other flights
+# (ASAN_ALL=1 runs them too).
+ASAN_EXCLUDE = $(if $(ASAN_ALL),,-E '^tools_contentgen|^game_worlds_prairie_mission')
 # The tests' shared data tree is written by the uninstrumented generator
 # when the normal build has one (the same bytes, minutes sooner).
 asan: deps
