@@ -91,7 +91,7 @@ TEST_F(Projectiles, AShotNeverHitsItsShooter)
         if (c.struck) {
             EXPECT_EQ(ObjectStateOf(c.struck)->hitPoints, 2000 - 450);
         }
-        if (Live(shot)) GV_obi_free(bullet);
+        if (Live(shot)) RemoveInstance(bullet);
         tick(0.25f);
     }
 }
@@ -173,6 +173,6 @@ TEST_F(Projectiles, NearMissBurstDamage)
         if (c.damage) {
             EXPECT_EQ(game.observer.effectState, kEffectShake);
         }
-        if (Live(shot)) GV_obi_free(bullet);
+        if (Live(shot)) RemoveInstance(bullet);
     }
 }

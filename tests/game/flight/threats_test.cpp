@@ -52,7 +52,7 @@ TEST_F(Threats, TankLaysItsGunAndFiresEveryFourSeconds)
                 EXPECT_LT(shots[i] - shots[i - 1], 4.0f + 1.5f * kFrame);
             }
         }
-        GV_obi_free(tank);
+        RemoveInstance(tank);
         tick(1.0f);
     }
 }
