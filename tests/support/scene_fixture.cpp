@@ -46,3 +46,13 @@ GV_Obi *test_instance(GV_Obd *obd, float x, float y, float z)
     GV_obi_set_position(obi, p);
     return obi;
 }
+
+void test_nested_definition(const char *name, float half, std::initializer_list<const char *> parts)
+{
+    static const float grey[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    GV_Obd *obd = nullptr;
+    GV_obd_open(name, &obd);
+    test_box_definition("__body", half, grey);
+    for (const char *part : parts) test_box_definition(part, half / 4.0f, grey);
+    GV_obd_close(obd);
+}

@@ -10,11 +10,11 @@
 #include <map>
 #include <sstream>
 
-#include "formats/png.h"
 #include "formats/track.h"
 #include "game/choreography/metatrack.h"
 #include "game/shell/game_state.h"
 #include "tests/game/program_runner.h"
+#include "tests/game/screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -199,26 +199,12 @@ std::vector<int> launches(const std::string &out, const char *kind, int from_fra
     return at;
 }
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    int count(float x0, float y0, float x1, float y1, bool (*is)(int, int, int)) const
-    {
-        int n = 0;
-        for (int y = (int)((1 - y1) * h / 2); y < (int)((1 - y0) * h / 2); y++)
-            for (int x = (int)((x0 + 1) * w / 2); x < (int)((x1 + 1) * w / 2); x++) {
-                const unsigned char *p = &rgba[((size_t)y * w + x) * 4];
-                n += is(p[0], p[1], p[2]);
-            }
-        return n;
-    }
-};
+using Shot = Screenshot;
 
 Shot shot(const EditorRun &r, const std::string &name, int frame)
 {
     Shot s;
-    EXPECT_EQ(png_read_rgba((r.dir / (name + "_" + std::to_string(frame) + ".png")).string(), &s.w, &s.h, &s.rgba), 0)
-        << frame;
+    EXPECT_TRUE(s.load((r.dir / (name + "_" + std::to_string(frame) + ".png")).string())) << frame;
     return s;
 }
 

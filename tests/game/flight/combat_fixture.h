@@ -84,24 +84,14 @@ protected:
     }
 
 private:
-    // A definition with its own box and boxes nested in it by name.
-    static void nested(const char *name, float half, std::initializer_list<const char *> parts)
-    {
-        static const float grey[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-        GV_Obd *obd = nullptr;
-        GV_obd_open(name, &obd);
-        test_box_definition("__body", half, grey);
-        for (const char *part : parts) test_box_definition(part, half / 4.0f, grey);
-        GV_obd_close(obd);
-    }
     static bool make_models()
     {
         static const float grey[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-        nested("TANK", 120.0f, {"trt", "barrel"});
-        nested("STALINE", 100.0f, {"topbase", "top", "topholes"});
-        nested("PARABOLA", 100.0f, {"pt2anten", "pt2dish2", "pt2dish", "pt1grill", "pt1back"});
-        nested("HELI", 150.0f, {"hblade"});
-        nested("PORTAL", 400.0f, {"rot1", "rot2"});
+        test_nested_definition("TANK", 120.0f, {"trt", "barrel"});
+        test_nested_definition("STALINE", 100.0f, {"topbase", "top", "topholes"});
+        test_nested_definition("PARABOLA", 100.0f, {"pt2anten", "pt2dish2", "pt2dish", "pt1grill", "pt1back"});
+        test_nested_definition("HELI", 150.0f, {"hblade"});
+        test_nested_definition("PORTAL", 400.0f, {"rot1", "rot2"});
         for (const char *name : {"PATRIOT", "F22", "BURN", "CIRCLE"}) test_box_definition(name, 100.0f, grey);
         test_box_definition("PATRMISL", 20.0f, grey);
         // The sprites' frame files are not here: sequences without frames.

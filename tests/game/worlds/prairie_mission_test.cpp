@@ -25,7 +25,6 @@
 #include "engine/run/loop.h"
 #include "formats/file.h"
 #include "formats/hof.h"
-#include "formats/png.h"
 #include "game/flight/angles.h"
 #include "game/flight/keyboard.h"
 #include "game/shell/frame_procedure.h"
@@ -33,6 +32,7 @@
 #include "game/shell/game_state.h"
 #include "game/worlds/world_positions.h"
 #include "tests/game/program_runner.h"
+#include "tests/game/screenshot.h"
 
 namespace {
 
@@ -291,21 +291,6 @@ std::vector<int> frames_with(const std::string &out, const std::string &what)
     return frames;
 }
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    // Pixels of the overlay rectangle (x0, y0)-(x1, y1) for which `is` holds.
-    int count(float x0, float y0, float x1, float y1, bool (*is)(int, int, int)) const
-    {
-        int n = 0;
-        for (int y = (int)((1 - y1) * h / 2); y < (int)((1 - y0) * h / 2); y++)
-            for (int x = (int)((x0 + 1) * w / 2); x < (int)((x1 + 1) * w / 2); x++) {
-                const unsigned char *p = &rgba[((size_t)y * w + x) * 4];
-                n += is(p[0], p[1], p[2]);
-            }
-        return n;
-    }
-};
 
 bool notice_red(int r, int g, int b) { return r > 200 && g < 120 && b < 120 && r > g + 100; }
 bool text_orange(int r, int g, int b) { return r > 200 && g > 90 && g < 170 && b < 60; }
@@ -328,8 +313,8 @@ public:
     {
         int best = -1;
         for (int frame = (first + kShotEvery - 1) / kShotEvery * kShotEvery; frame <= last; frame += kShotEvery) {
-            Picture p;
-            if (png_read_rgba(path(frame), &p.w, &p.h, &p.rgba) != 0) continue;
+            Screenshot p;
+            if (!p.load(path(frame))) continue;
             best = std::max(best, p.count(x0, y0, x1, y1, is));
         }
         return best;

@@ -97,22 +97,13 @@ protected:
     }
 
 private:
-    static void nested(const char *name, float half, std::initializer_list<const char *> parts)
-    {
-        static const float grey[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-        GV_Obd *obd = nullptr;
-        GV_obd_open(name, &obd);
-        test_box_definition("__body", half, grey);
-        for (const char *p : parts) test_box_definition(p, half / 4.0f, grey);
-        GV_obd_close(obd);
-    }
     static bool make_world()
     {
         static const float green[4] = {0.2f, 0.6f, 0.2f, 1.0f};
-        nested("T", 100.0f, {"cloud", "mom", "hey", "br1", "chu", "tra", "tralit"});
-        nested("RADIO", 50.0f, {"lit", "lit4"});
-        nested("BOU", 50.0f, {"lit", "glow", "dark"});
-        nested("NEW_HUD3D", 1.0f, {"fuel5", "fuel01", "fuel02", "fuel03", "fuel04", "port"});
+        test_nested_definition("T", 100.0f, {"cloud", "mom", "hey", "br1", "chu", "tra", "tralit"});
+        test_nested_definition("RADIO", 50.0f, {"lit", "lit4"});
+        test_nested_definition("BOU", 50.0f, {"lit", "glow", "dark"});
+        test_nested_definition("NEW_HUD3D", 1.0f, {"fuel5", "fuel01", "fuel02", "fuel03", "fuel04", "port"});
         for (const char *name : {"PRATER", "TRAILL", "LAKE", "BLDSHAD", "BLIMP", "PRATUN", "TOWER", "TREE", "TREESHAD",
                                  "TREE015A", "TREE009B", "FINI", "SLOW"})
             test_box_definition(name, 20.0f, green);
