@@ -17,7 +17,7 @@ struct TextureRecord {
 
 std::vector<TextureRecord> prairie_textures();
 
-// The PRATER grid (x -16000..38000, z -36000..16000, step 500).
+// The PRATER grid (x -16000..38000, z -36000..16000, a vertex every 500 units).
 const HeightGrid &prairie_grid();
 
 // What stands on the prairie that a camera track must clear: the town's

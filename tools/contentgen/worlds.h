@@ -7,9 +7,9 @@
 
 namespace cg {
 
-// CANTER: x -20000..80000, z -40000..40000, step 800.
+// CANTER: x -20000..80000, z -40000..40000, a vertex every 800 units.
 const HeightGrid &canyon_grid();
-// WATFLR: x -198400..-36800, z -89600..72000, step 1600.
+// WATFLR: x -198400..-36800, z -89600..72000, a vertex every 1600 units.
 const HeightGrid &water_grid();
 
 // Something standing on the ground that a camera track must clear: a

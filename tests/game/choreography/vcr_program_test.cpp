@@ -204,7 +204,7 @@ using Shot = Screenshot;
 Shot shot(const EditorRun &r, const std::string &name, int frame)
 {
     Shot s;
-    EXPECT_TRUE(s.load((r.dir / (name + "_" + std::to_string(frame) + ".png")).string())) << frame;
+    EXPECT_TRUE(s.read((r.dir / (name + "_" + std::to_string(frame) + ".png")).string())) << frame;
     return s;
 }
 

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "formats/hof.h"
-#include "formats/png.h"
 #include "game/shell/game_state.h"
 #include "tests/game/program_runner.h"
+#include "tests/game/screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -62,27 +62,7 @@ HofTable seed()
     return t;
 }
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    // For each pixel of the overlay rectangle (x0, y0)-(x1, y1), whether
-    // `is` holds.
-    std::vector<bool> mask(float x0, float y0, float x1, float y1, bool (*is)(int, int, int)) const
-    {
-        std::vector<bool> m;
-        for (int y = (int)((1 - y1) * h / 2); y < (int)((1 - y0) * h / 2); y++)
-            for (int x = (int)((x0 + 1) * w / 2); x < (int)((x1 + 1) * w / 2); x++) {
-                const unsigned char *p = &rgba[((size_t)y * w + x) * 4];
-                m.push_back(is(p[0], p[1], p[2]));
-            }
-        return m;
-    }
-    int count(float x0, float y0, float x1, float y1, bool (*is)(int, int, int)) const
-    {
-        std::vector<bool> m = mask(x0, y0, x1, y1, is);
-        return (int)std::count(m.begin(), m.end(), true);
-    }
-};
+using Shot = Screenshot;
 
 bool gold(int r, int g, int b) { return r > 180 && g > 90 && g < 170 && b < 90; }
 bool red(int r, int g, int b) { return r > 200 && g < 70 && b < 70; }
@@ -156,10 +136,7 @@ TEST(CycleProgram, AWholeArcadeCycle)
     // What the player saw.
     auto shot = [&](int n) {
         Shot s;
-        EXPECT_EQ(png_read_rgba((copy.path() / ("cycle_" + std::to_string(n) + ".png")).string(), &s.w, &s.h,
-                                &s.rgba),
-                  0)
-            << n;
+        EXPECT_TRUE(s.read((copy.path() / ("cycle_" + std::to_string(n) + ".png")).string())) << n;
         return s;
     };
     struct Look {

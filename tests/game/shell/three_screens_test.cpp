@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "formats/png.h"
 #include "platform/udp.h"
 #include "tests/game/background_program.h"
 #include "tests/game/program_runner.h"
+#include "tests/game/screenshot.h"
 
 namespace {
 
@@ -108,12 +108,7 @@ void expect_in_step(const std::string &centre_out, size_t in_step, const std::st
 }
 
 // The picture of a screen.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    bool read(const std::string &path) { return png_read_rgba(path, &w, &h, &rgba) == 0; }
-    const unsigned char *at(int x, int y) const { return &rgba[((size_t)y * w + x) * 4]; }
-};
+using Picture = Screenshot;
 
 // Mean difference per channel between the centre's picture and the side's
 // picture seen through a camera turned by `yaw` (positive to the left),

@@ -9,8 +9,8 @@
 #include "engine/cmd/cms.h"
 #include "engine/core/surface.h"
 #include "engine/run/loop.h"
-#include "formats/png.h"
 #include "tests/game/flight/scripted_flight.h"
+#include "tests/game/screenshot.h"
 
 namespace {
 
@@ -37,11 +37,7 @@ GV_Sur *world_surface(const char *dir, const char *import, const char *name)
 
 // A screenshot of the program's frame `frame`, with the mean colour of a
 // band of rows and the count of pixels of a kind.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    bool read(const std::string &path) { return png_read_rgba(path, &w, &h, &rgba) == 0; }
-    const unsigned char *at(int x, int y) const { return &rgba[((size_t)y * w + x) * 4]; }
+struct Picture : Screenshot {
     // Mean red, green and blue of rows y0..y1 (0 at the top).
     std::vector<double> mean(int y0, int y1) const
     {

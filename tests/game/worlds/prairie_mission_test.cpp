@@ -314,7 +314,7 @@ public:
         int best = -1;
         for (int frame = (first + kShotEvery - 1) / kShotEvery * kShotEvery; frame <= last; frame += kShotEvery) {
             Screenshot p;
-            if (!p.load(path(frame))) continue;
+            if (!p.read(path(frame))) continue;
             best = std::max(best, p.count(x0, y0, x1, y1, is));
         }
         return best;

@@ -5,18 +5,15 @@
 #include <cmath>
 #include <functional>
 
-#include "formats/png.h"
 #include "game/worlds/world_positions.h"
 #include "tests/game/flight/scripted_flight.h"
+#include "tests/game/screenshot.h"
 #include "tests/game/worlds/data_world_fixture.h"
 
 namespace {
 
 // A screenshot's pixels in a rectangle of it, rows from the top.
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    bool read(const std::string &path) { return png_read_rgba(path, &w, &h, &rgba) == 0; }
+struct Shot : Screenshot {
     // Mean of channel c (0 red, 1 green, 2 blue) over rows y0..y1 and
     // columns x0..x1 (fractions of the picture).
     double mean(double x0, double x1, double y0, double y1, int c) const
@@ -39,7 +36,7 @@ private:
     void each(double x0, double x1, double y0, double y1, F f) const
     {
         for (int y = (int)(y0 * h); y < (int)(y1 * h); y++)
-            for (int x = (int)(x0 * w); x < (int)(x1 * w); x++) f(&rgba[((size_t)y * w + x) * 4]);
+            for (int x = (int)(x0 * w); x < (int)(x1 * w); x++) f(at(x, y));
     }
 };
 
