@@ -16,6 +16,7 @@
 
 #include <utility>
 
+#include "bench/support/frame_counters.h"
 #include "bench/support/game_start.h"
 #include "engine/core/sys.h"
 #include "engine/run/loop.h"
@@ -56,11 +57,7 @@ void BM_WaterFrame(benchmark::State &state)
         hold_the_craft(y);
         GV_sys_frame();
     }
-    int counters[GV_STAT_COUNT] = {};
-    GV_sys_inq_statistics(counters);
-    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["drawn"] = counters[GV_STAT_POLYGONS_DRAWN];
-    state.counters["in_scene"] = counters[GV_STAT_POLYGONS_TOTAL];
+    BenchReportFrames(state);
 }
 
 void BM_WaterLayerChange(benchmark::State &state)

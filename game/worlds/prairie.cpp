@@ -7,8 +7,6 @@
 
 #include "engine/core/obi.h"
 #include "engine/core/surface.h"
-#include "engine/scene/fog.h"
-#include "engine/scene/light.h"
 #include "engine/scene/scene.h"
 #include "devices/sound.h"
 #include "game/flight/craft.h"
@@ -23,6 +21,7 @@
 #include "game/worlds/texture_sequence.h"
 #include "game/worlds/world_loading.h"
 #include "game/worlds/world_positions.h"
+#include "game/worlds/world_setup.h"
 #include "game/worlds/world_table.h"
 
 namespace {
@@ -108,34 +107,14 @@ void UnloadPrairie()
 
 namespace {
 
-GV_Obi *add_instance(const char *definition)
-{
-    GV_Obi *obi = nullptr;
-    if (GV_obi_create_by_name(definition, &obi) == 0) GV_scn_add_object(game.view.scene, obi);
-    return obi;
-}
-
-void place_craft_at_start()
-{
-    const positions::Pose &start = positions::kPrairieStart;
-    Observer &o = game.observer;
-    const double p[3] = {start.position.x, start.position.y, start.position.z};
-    const double a[3] = {start.angles.x, start.angles.y, start.angles.z};
-    for (int k = 0; k < 3; k++) o.position[k] = (float)p[k], o.angles[k] = (float)a[k];
-    SyncCraftInstance();
-}
+// The prairie's pale haze and its evening sun.
+constexpr Sunlight kPrairieSun = {{-1.0f, 0.370522f, 0.0f}, {0.85f, 0.6f, 0.345f, 0.0f}, {0.172f, 0.176f, 0.1935f, 0.0f}};
 
 void prairie_air()
 {
     const float haze[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    GV_fog_set_color(game.view.fog, haze);
-    GV_fog_set_far(game.view.fog, 225000.0f);
-    const float direction[3] = {-1.0f, 0.370522f, 0.0f};
-    const float colour[4] = {0.85f, 0.6f, 0.345f, 0.0f};
-    const float ambient[4] = {0.172f, 0.176f, 0.1935f, 0.0f};
-    GV_lsr_set_direction(game.view.light, direction);
-    GV_lsr_set_color(game.view.light, colour);
-    GV_lsr_set_ambient(game.view.light, ambient);
+    SetHaze(haze, 225000.0f);
+    SetSunlight(kPrairieSun);
 }
 
 // A tank driving a closed route: the points, then the mark that sends it
@@ -231,7 +210,7 @@ Models place_models()
 {
     Models m;
     for (const char *name : {"PRATER", "T", "TRAILL", "LAKE", "BLDSHAD", "BLIMP", "PRATUN"}) {
-        GV_Obi *obi = add_instance(name);
+        GV_Obi *obi = AddToScene(name);
         if (!strcmp(name, "T")) m.town = obi;
         if (!strcmp(name, "BLIMP")) m.blimp = obi;
         if (!strcmp(name, "BLDSHAD")) m.buildingShadows = obi;
@@ -318,7 +297,7 @@ int PopulatePrairie()
     GV_Obi *masts[3];
     place_scenery(m.buildingShadows, masts);
     PrepareAnimation(m.town, masts);
-    place_craft_at_start();
+    PlaceCraft(positions::kPrairieStart);
     prairie_air();
     ambient_sounds();
     start_billboard();
