@@ -47,8 +47,8 @@ void contact_step()
     }
 }
 
-// The fog flash of the craft's death and the briefing's typewriter; the
-// light ramps join them once they exist.
+// The fog flash (the fog's colour and range ramped through the craft's
+// death) and the briefing's typewriter.
 void atmosphere_step()
 {
     FogFlashStep();

@@ -1,5 +1,5 @@
 // Pictures (title card and key help), the I/O board's files, the hall of
-// fame seed and the placeholder of the track directory.
+// fame seed and the track directory with a note of what is saved there.
 #include "tools/contentgen/font.h"
 #include "tools/contentgen/gen.h"
 #include "tools/contentgen/noise.h"
